@@ -1,0 +1,34 @@
+# vorpanel_gtest(NAME name SOURCES ... LIBS ... LABELS ...)
+# One GoogleTest executable; every test case becomes a CTest test carrying the labels.
+# Labels: "core" (Qt-free, runs under ASan+UBSan), "threaded" (Qt-free and threaded,
+# also runs under TSan), "gui" (Qt).
+function(vorpanel_gtest)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VORPANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    vorpanel_warnings(${ARG_NAME})
+    gtest_discover_tests(${ARG_NAME}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# vorpanel_qtest(NAME name SOURCES ... LIBS ...)
+# One QtTest executable run headless; each gets its own configuration folder.
+function(vorpanel_qtest)
+    cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${ARG_NAME} ${ARG_SOURCES})
+    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+    target_compile_definitions(${ARG_NAME} PRIVATE
+        VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VORPANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    vorpanel_warnings(${ARG_NAME})
+    add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+    set_tests_properties(${ARG_NAME} PROPERTIES
+        LABELS "gui"
+        TIMEOUT 600
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.config;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.runtime")
+endfunction()
