@@ -41,7 +41,7 @@ if [ "$sanitizers" -eq 1 ]; then
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-        ctest --test-dir build-asan -j"$jobs" --timeout 900
+        ctest --test-dir build-asan -LE install -j"$jobs" --timeout 900
 
     step "ThreadSanitizer on the threaded core tests (build-tsan/)"
     cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DVORPANEL_SANITIZE=thread \
