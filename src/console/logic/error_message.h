@@ -1,0 +1,27 @@
+#pragma once
+// The text of the console's error box for an error of the instrument link.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorpanel {
+
+// What the system said when a port could not be opened.
+struct PortOpenFailure {
+    enum class Kind { Other, Permission, Busy, Missing };
+    std::string devicePath; // e.g. "/dev/ttyUSB0"
+    std::string reason;     // the system's reason, Windows-1250
+    Kind kind = Kind::Other;
+};
+
+inline constexpr int kPortOpenErrorCode = 100;
+
+// Code 100: the language's text, " COM" and the port number; then, when known, a line
+// with the device path and the system's reason, and a line with what the operator can do.
+// Any other code: the error text as received.
+std::string errorBoxText(std::string_view error, int code, int codeExt,
+                         std::string_view portOpenErrorText,
+                         const std::optional<PortOpenFailure>& failure);
+
+} // namespace vorpanel

@@ -1,0 +1,57 @@
+#pragma once
+// The per-user settings store, as string values by name ("CommPort", "FST", "Jezyk",
+// "Ports/COM3", ...). Values are Windows-1250 bytes. The window supplies a store over the
+// system's settings; tests use the one in memory.
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vorpanel {
+
+// A value that exists but is not a string, or a store that cannot be written.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // Nothing when the value is missing; throws SettingsError for a value of another type.
+    virtual std::optional<std::string> read(std::string_view name) const = 0;
+    // Throws SettingsError when the value cannot be stored.
+    virtual void write(std::string_view name, std::string_view value) = 0;
+};
+
+// The value, or "" when it is missing.
+std::string ReadSetting(const SettingsStore& store, std::string_view name);
+void WriteSetting(SettingsStore& store, std::string_view name, std::string_view value);
+
+class MemorySettingsStore : public SettingsStore {
+public:
+    std::optional<std::string> read(std::string_view name) const override;
+    void write(std::string_view name, std::string_view value) override;
+    // A value of another type than a string, as a hand-edited store may hold.
+    void setNonString(std::string_view name) { nonString_[std::string(name)] = true; }
+    void setFailWrites(bool fail) { failWrites_ = fail; }
+    const std::map<std::string, std::string, std::less<>>& values() const { return values_; }
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+    std::map<std::string, bool, std::less<>> nonString_;
+    bool failWrites_ = false;
+};
+
+// The setting names.
+inline constexpr std::string_view kSettingCommPort = "CommPort";
+inline constexpr std::string_view kSettingMode = "FST";
+inline constexpr std::string_view kSettingLanguage = "Jezyk";
+inline constexpr std::string_view kSettingDataFileKey = "DataFileKey";
+
+// "Ports/COM<n>": the device bound to port number n.
+std::string portBindingSettingName(int portNumber);
+
+} // namespace vorpanel

@@ -1,0 +1,108 @@
+#include "console/logic/connection_plan.h"
+#include "console/logic/error_message.h"
+#include "console/logic/settings.h"
+#include "console/logic/web_links.h"
+
+#include <gtest/gtest.h>
+
+namespace vorpanel {
+namespace {
+
+TEST(Settings, MissingReadsEmpty) {
+    MemorySettingsStore store;
+    EXPECT_EQ(ReadSetting(store, "CommPort"), "");
+    WriteSetting(store, "CommPort", "3");
+    EXPECT_EQ(ReadSetting(store, "CommPort"), "3");
+}
+
+TEST(Settings, NonStringValueAndFailedWritePropagate) {
+    MemorySettingsStore store;
+    store.setNonString("Jezyk");
+    EXPECT_THROW((void)ReadSetting(store, "Jezyk"), SettingsError);
+    store.setFailWrites(true);
+    EXPECT_THROW(WriteSetting(store, "FST", "1"), SettingsError);
+}
+
+TEST(Settings, PortBindingName) {
+    EXPECT_EQ(portBindingSettingName(3), "Ports/COM3");
+}
+
+TEST(ConnectionPlan, StrictInteger) {
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{"3", 3},
+                          {"0", 0},
+                          {"-1", -1},
+                          {"+4", 4},
+                          {"", std::nullopt},
+                          {"x", std::nullopt},
+                          {"3x", std::nullopt},
+                          {" 3", std::nullopt},
+                          {"99999999999", std::nullopt},
+                          {"+-1", std::nullopt}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(strictInteger(c.text), c.value) << c.text;
+    }
+}
+
+TEST(ConnectionPlan, Modes) {
+    EXPECT_EQ(modeOfSetting(""), Mode::Asiv);
+    EXPECT_EQ(modeOfSetting("0"), Mode::Asiv);
+    EXPECT_EQ(modeOfSetting("1"), Mode::FstMemory);
+    EXPECT_EQ(modeOfSetting("2"), Mode::FstTest);
+    EXPECT_EQ(modeOfSetting("7"), Mode::Asiv);
+    EXPECT_EQ(modeOfSetting("abc"), Mode::Asiv);
+    EXPECT_EQ(settingOfMode(Mode::FstTest), "2");
+    EXPECT_FALSE(clockToolEnabled(Mode::Asiv));
+    EXPECT_TRUE(clockToolEnabled(Mode::FstMemory));
+}
+
+TEST(ConnectionPlan, PortNumber) {
+    EXPECT_EQ(portNumberOfSetting("3"), 4);
+    EXPECT_EQ(portNumberOfSetting("0"), 1);
+    EXPECT_EQ(portNumberOfSetting("x"), std::nullopt);
+    EXPECT_EQ(portNumberOfSetting(""), std::nullopt);
+    EXPECT_EQ(portNumberOfSetting("2147483647"), std::nullopt);
+}
+
+TEST(WebLinks, DefaultsOverridesAndLanguage) {
+    MemorySettingsStore store;
+    EXPECT_NE(webLinkAddress(store, WebLink::Maker).find("example.org"), std::string::npos);
+    for (auto link :
+         {WebLink::DistributorPolish, WebLink::DistributorCzech, WebLink::ProductPage}) {
+        EXPECT_NE(webLinkAddress(store, link).find("example.com"), std::string::npos);
+    }
+    WriteSetting(store, "Links/Maker", "https://maker.test/");
+    EXPECT_EQ(webLinkAddress(store, WebLink::Maker), "https://maker.test/");
+    EXPECT_EQ(logoLink("\xC8"
+                       "esky"),
+              WebLink::DistributorCzech);
+    EXPECT_EQ(logoLink("\xE8"
+                       "esky"),
+              WebLink::DistributorPolish);
+    EXPECT_EQ(logoLink("Slovensky"), WebLink::DistributorPolish);
+    EXPECT_EQ(logoLink("Polski"), WebLink::DistributorPolish);
+}
+
+TEST(ErrorMessage, PortOpenShowsLanguageTextAndNumber) {
+    EXPECT_EQ(errorBoxText("whatever", 100, 3, "Nie mo\xBFna otworzy\xE6 portu", std::nullopt),
+              "Nie mo\xBFna otworzy\xE6 portu COM3");
+    EXPECT_EQ(errorBoxText("Parser: 30", 30, 5, "X", std::nullopt), "Parser: 30");
+}
+
+TEST(ErrorMessage, PortOpenDetailAndHints) {
+    PortOpenFailure f{"/dev/ttyUSB0", "Permission denied", PortOpenFailure::Kind::Permission};
+    std::string text = errorBoxText("", 100, 1, "Port", f);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "Port COM1");
+    EXPECT_NE(text.find("\n/dev/ttyUSB0: Permission denied\n"), std::string::npos);
+    EXPECT_NE(text.find("dialout"), std::string::npos);
+    f.kind = PortOpenFailure::Kind::Busy;
+    EXPECT_NE(errorBoxText("", 100, 1, "Port", f).find("zaj\xEAty"), std::string::npos);
+    f.kind = PortOpenFailure::Kind::Other;
+    EXPECT_EQ(errorBoxText("", 100, 1, "Port", f), "Port COM1\n/dev/ttyUSB0: Permission denied");
+}
+
+} // namespace
+} // namespace vorpanel
