@@ -1,28 +1,534 @@
 #include "devicelink/parser.h"
 
+#include "devicelink/grammar_tables.h"
+#include "devicelink/parser_convert.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace vorpanel {
+
+namespace {
+
+constexpr unsigned char kCancelByte = 24;
+// Characters of a value that are kept; the rest of a longer value is dropped.
+constexpr uint32_t kKeptCharacters = Tparser_ParserData::kBufferSize - 1;
+// Longest value of a number, date or time column, terminator not counted.
+constexpr int64_t kNonTextLimit = 16;
+
+bool isFst(const Tparser_ParserData& state) {
+    return state.Grammar == kGrammarFst;
+}
+
+void headerReset(Tparser_ParserData& state) {
+    if (isFst(state)) {
+        TASFSTData& fst = state.Data.Fst;
+        fst.Protocol.clear();
+        fst.TestsCount = 0;
+        fst.SerialNumber = 0;
+        fst.TestsTotal = 0;
+        fst.RecordsReceived = 0;
+    } else {
+        TASIVData& iv = state.Data.Iv;
+        iv.Version.clear();
+        iv.SerialNumber = 0;
+        iv.CalibrationValue = 0.0f;
+        iv.HeaderValue = 0.0f;
+        iv.CalibrationTime = p_dt{};
+        iv.RecordKind = 0;
+    }
+}
+
+void recordReset(Tparser_ParserData& state) {
+    if (isFst(state)) {
+        TASFSTData& fst = state.Data.Fst;
+        fst.TestType.clear();
+        fst.TestStatus.clear();
+        fst.ResultText.clear();
+        fst.TestNumber = 0;
+        fst.Column3 = 0;
+        fst.TestTime = p_dt{};
+        fst.Result = 0.0f;
+    } else {
+        TASIVData& iv = state.Data.Iv;
+        for (TText* text : {&iv.TestType, &iv.SubjectId, &iv.OperatorId, &iv.TestPlace, &iv.Witness,
+                            &iv.Other, &iv.ErrorText}) {
+            text->clear();
+        }
+        iv.TestNumber = 0;
+        iv.Temperature = 0;
+        iv.ErrorTemperature = 0;
+        iv.BlankValue = 0.0f;
+        iv.Result = 0.0f;
+        iv.BreathVolume = 0.0f;
+        iv.BreathTime = 0.0f;
+        iv.BlankTime = p_dt{};
+        iv.TestTime = p_dt{};
+    }
+}
+
+TText* textField(Tparser_ParserData& state, uint16_t code) {
+    TASFSTData& fst = state.Data.Fst;
+    TASIVData& iv = state.Data.Iv;
+    if (isFst(state)) {
+        switch (code) {
+        case kFstProtocol:
+            return &fst.Protocol;
+        case kFstTestType:
+            return &fst.TestType;
+        case kFstTestStatus:
+            return &fst.TestStatus;
+        case kFstResultText:
+            return &fst.ResultText;
+        default:
+            return nullptr;
+        }
+    }
+    switch (code) {
+    case kIvVersion:
+        return &iv.Version;
+    case kIvTestType:
+        return &iv.TestType;
+    case kIvSubjectId:
+        return &iv.SubjectId;
+    case kIvOperatorId:
+        return &iv.OperatorId;
+    case kIvTestPlace:
+        return &iv.TestPlace;
+    case kIvWitness:
+        return &iv.Witness;
+    case kIvOther:
+        return &iv.Other;
+    case kIvErrorText:
+        return &iv.ErrorText;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t* integerField(Tparser_ParserData& state, uint16_t code) {
+    TASFSTData& fst = state.Data.Fst;
+    TASIVData& iv = state.Data.Iv;
+    if (isFst(state)) {
+        switch (code) {
+        case kFstTestsCount:
+            return &fst.TestsCount;
+        case kFstSerialNumber:
+            return &fst.SerialNumber;
+        case kFstTestNumber:
+            return &fst.TestNumber;
+        case kFstColumn3:
+            return &fst.Column3;
+        default:
+            return nullptr;
+        }
+    }
+    switch (code) {
+    case kIvTestNumber:
+        return &iv.TestNumber;
+    case kIvTemperature:
+        return &iv.Temperature;
+    case kIvSerialNumber:
+        return &iv.SerialNumber;
+    case kIvErrorTemperature:
+        return &iv.ErrorTemperature;
+    default:
+        return nullptr;
+    }
+}
+
+float* realField(Tparser_ParserData& state, uint16_t code) {
+    TASIVData& iv = state.Data.Iv;
+    if (isFst(state)) {
+        return code == kFstResult ? &state.Data.Fst.Result : nullptr;
+    }
+    switch (code) {
+    case kIvCalibrationValue:
+        return &iv.CalibrationValue;
+    case kIvBlankValue:
+        return &iv.BlankValue;
+    case kIvResult:
+        return &iv.Result;
+    case kIvBreathVolume:
+        return &iv.BreathVolume;
+    case kIvBreathTime:
+        return &iv.BreathTime;
+    case kIvHeaderValue:
+        return &iv.HeaderValue;
+    default:
+        return nullptr;
+    }
+}
+
+p_dt* dateTimeField(Tparser_ParserData& state, uint16_t code) {
+    TASIVData& iv = state.Data.Iv;
+    if (isFst(state)) {
+        return code == kFstTestDate || code == kFstTestClock ? &state.Data.Fst.TestTime : nullptr;
+    }
+    switch (code) {
+    case kIvCalibrationDate:
+    case kIvCalibrationClock:
+        return &iv.CalibrationTime;
+    case kIvBlankDate:
+    case kIvBlankClock:
+        return &iv.BlankTime;
+    case kIvTestDate:
+    case kIvTestClock:
+        return &iv.TestTime;
+    default:
+        return nullptr;
+    }
+}
+
+// Number columns whose blanks are removed before conversion.
+bool removesBlanks(uint16_t code) {
+    return code == kIvTemperature || code == kFstTestsCount || code == kFstSerialNumber ||
+           code == kFstColumn3;
+}
+
+void storeValue(Tparser_ParserData& state, uint16_t code, std::string_view value) {
+    // Holds a value without its blanks; a value never exceeds the collection buffer.
+    std::array<char, Tparser_ParserData::kBufferSize> squeezed;
+    switch (code & kFieldTypeMask) {
+    case kFieldText:
+        if (TText* text = textField(state, code)) {
+            if (code == kFstProtocol && isFst(state)) {
+                value = removeBlanks(value, squeezed);
+            }
+            if (!value.empty()) {
+                text->assign(value);
+            }
+        }
+        break;
+    case kFieldInteger:
+        if (int32_t* number = integerField(state, code)) {
+            if (removesBlanks(code)) {
+                value = removeBlanks(value, squeezed);
+            }
+            *number = parseInteger(value);
+            if (code == kFstTestsCount && isFst(state)) {
+                state.Data.Fst.TestsTotal = static_cast<uint16_t>(*number);
+            }
+        }
+        break;
+    case kFieldReal:
+        if (float* real = realField(state, code)) {
+            *real = parseReal(value);
+        }
+        break;
+    case kFieldDate:
+        if (p_dt* when = dateTimeField(state, code)) {
+            parseDate(value, *when);
+        }
+        break;
+    case kFieldTime:
+        if (p_dt* when = dateTimeField(state, code)) {
+            parseTime(value, *when);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Builds the candidate list of the current definition: it and the chain of its
+// alternatives. False (code 40) when an alternative is missing.
+bool buildCandidates(Tparser_ParserData& state) {
+    state.Candidates.clear();
+    state.Collected = 0;
+    const ParserDefinition* definition = state.Current;
+    while (definition != nullptr) {
+        // A chain longer than the table can only be a loop of alternatives.
+        if (state.Candidates.size() >= state.DefinitionCount) {
+            break;
+        }
+        const std::size_t length = definition->Literal ? std::strlen(definition->Literal) : 0;
+        ParserCandidate candidate;
+        candidate.Definition = definition;
+        candidate.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
+        // An empty literal can never be met.
+        candidate.Position = candidate.LiteralLength == 0 ? int16_t{-1} : int16_t{0};
+        state.Candidates.push_back(candidate);
+        if (definition->Alternative == 0) {
+            break;
+        }
+        const ParserDefinition* alternative = ParserLookup(state, definition->Alternative);
+        if (alternative == nullptr) {
+            state.Candidates.clear();
+            state.ErrorCode = kParserMissing;
+            state.ErrorCodeExt = definition->Alternative;
+            return false;
+        }
+        definition = alternative;
+    }
+    return true;
+}
+
+// The winner's value: the collected text without the terminator characters collected
+// before the last one, limited to what the buffer kept.
+std::string_view collectedValue(const Tparser_ParserData& state, const ParserCandidate& winner) {
+    const uint32_t partial = winner.LiteralLength - 1u;
+    const uint32_t length = state.Collected > partial ? state.Collected - partial : 0;
+    return {state.Buffer.data(), std::min(length, kKeptCharacters)};
+}
+
+// A definition has matched and is current; the collected value is given.
+bool completeMatch(Tparser_ParserData& state, std::string_view value) {
+    const ParserDefinition& definition = *state.Current;
+    state.ErrorCodeExt = 0;
+    if (definition.Flags & kFlagResetRecord) {
+        recordReset(state);
+    }
+    if (definition.FieldCode != 0 && !(definition.Flags & kFlagLiteral)) {
+        storeValue(state, definition.FieldCode, trimValue(value));
+    }
+    if (definition.Flags & kFlagKind) {
+        (isFst(state) ? state.Data.Fst.RecordKind : state.Data.Iv.RecordKind) =
+            definition.KindValue;
+    }
+    const bool complete = (definition.Flags & kFlagRecord) != 0;
+    if (complete && isFst(state)) {
+        ++state.Data.Fst.RecordsReceived;
+    }
+    if (definition.Flags & kFlagEnd) {
+        state.Current = nullptr;
+        state.ErrorCode = kParserEndOfTransfer;
+        return true;
+    }
+    if (definition.Next == 0) {
+        state.Current = nullptr;
+    } else {
+        state.Current = ParserLookup(state, definition.Next);
+        if (state.Current == nullptr) {
+            state.ErrorCode = kParserMissing;
+            state.ErrorCodeExt = definition.Next;
+            return false;
+        }
+    }
+    state.ErrorCode = complete ? kParserRecord : kParserOk;
+    return true;
+}
+
+enum class Match { NeedInput, Won, Failed };
+
+// Runs the candidates over data[InputPosition..n). On a win the winner is current and
+// the input position is past the character that completed it.
+Match matchCandidates(Tparser_ParserData& state, const char* data, uint16_t n,
+                      std::string_view& value) {
+    for (uint16_t position = state.InputPosition; position < n; ++position) {
+        const char c = data[position];
+        // Every value candidate checks the length collected before this character, and the
+        // character is collected once however many value candidates read it side by side.
+        const int64_t before = state.Collected;
+        bool collected = false;
+        bool live = false;
+        for (ParserCandidate& candidate : state.Candidates) {
+            if (candidate.Position < 0) {
+                continue;
+            }
+            const ParserDefinition& definition = *candidate.Definition;
+            const bool expected = c == definition.Literal[candidate.Position];
+            if (definition.Flags & kFlagLiteral) {
+                if (!expected) {
+                    candidate.Position = -1;
+                    continue;
+                }
+                if (++candidate.Position == candidate.LiteralLength) {
+                    state.Current = &definition;
+                    value = {};
+                    state.InputPosition = static_cast<uint16_t>(position + 1);
+                    return Match::Won;
+                }
+                live = true;
+                continue;
+            }
+            if (expected) {
+                if (candidate.Position + 1 == candidate.LiteralLength) {
+                    state.Current = &definition;
+                    value = collectedValue(state, candidate);
+                    state.InputPosition = static_cast<uint16_t>(position + 1);
+                    return Match::Won;
+                }
+                // A later mismatch does not send the terminator back to its start.
+                ++candidate.Position;
+            }
+            if ((definition.FieldCode & kFieldTypeMask) != kFieldText &&
+                before - candidate.LiteralLength > kNonTextLimit) {
+                candidate.Position = -1;
+                continue;
+            }
+            if (!collected) {
+                if (state.Collected < kKeptCharacters) {
+                    state.Buffer[state.Collected] = c;
+                }
+                if (state.Collected < UINT32_MAX) {
+                    ++state.Collected;
+                }
+                collected = true;
+            }
+            live = true;
+        }
+        if (!live) {
+            state.InputPosition = static_cast<uint16_t>(position + 1);
+            return Match::Failed;
+        }
+    }
+    state.InputPosition = n;
+    return Match::NeedInput;
+}
+
+} // namespace
 
 bool ParserInitialise(Tparser_ParserData& state) {
     state.Ready = false;
-    return false;
+    state.Current = nullptr;
+    state.Candidates.clear();
+    state.InputPosition = 0;
+    if (isFst(state)) {
+        state.Definitions = kFstDefinitions;
+        state.DefinitionCount = kFstDefinitionCount;
+        TASFSTData& fst = state.Data.Fst;
+        for (TText* text : {&fst.Protocol, &fst.TestType, &fst.TestStatus, &fst.ResultText}) {
+            text->clear();
+        }
+        fst.TestsTotal = 0;
+        fst.RecordsReceived = 0;
+    } else {
+        state.Definitions = kIvDefinitions;
+        state.DefinitionCount = kIvDefinitionCount;
+        TASIVData& iv = state.Data.Iv;
+        for (TText* text : {&iv.Version, &iv.TestType, &iv.SubjectId, &iv.OperatorId, &iv.TestPlace,
+                            &iv.Witness, &iv.Other, &iv.ErrorText}) {
+            text->clear();
+        }
+    }
+    headerReset(state);
+    recordReset(state);
+    for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
+        const ParserDefinition& definition = state.Definitions[i];
+        if (ParserLookup(state, definition.Id, &definition) != nullptr) {
+            state.ErrorCode = kParserDuplicate;
+            state.ErrorCodeExt = definition.Id;
+            return false;
+        }
+    }
+    // Building a candidate list never allocates after this.
+    state.Candidates.reserve(state.DefinitionCount);
+    state.Buffer.fill(0);
+    state.Collected = 0;
+    state.Ready = true;
+    return true;
 }
 
-bool ParserStep(Tparser_ParserData& state, const char*, uint16_t) {
-    state.ErrorCode = kParserMissing;
-    return false;
+bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
+    if (n <= state.InputPosition) {
+        state.InputPosition = 0;
+        state.ErrorCode = kParserNeedInput;
+        return true;
+    }
+    if (state.Current == nullptr) {
+        while (state.InputPosition < n) {
+            const auto c = static_cast<unsigned char>(data[state.InputPosition]);
+            if (c >= 32 && c <= 127) {
+                // A transmission starts; the character is read by the start definition.
+                headerReset(state);
+                recordReset(state);
+                state.Candidates.clear();
+                state.Collected = 0;
+                state.Current = ParserLookup(state, 0);
+                if (state.Current == nullptr) {
+                    state.ErrorCode = kParserMissing;
+                    state.ErrorCodeExt = 0;
+                    return false;
+                }
+                state.ErrorCode = kParserOk;
+                return true;
+            }
+            ++state.InputPosition;
+            if (c == kCancelByte) {
+                state.ErrorCode = kParserMouthpiece;
+                return true;
+            }
+        }
+        state.ErrorCode = kParserOk;
+        return true;
+    }
+    if (state.Candidates.empty() && !buildCandidates(state)) {
+        return false;
+    }
+    std::string_view value;
+    switch (matchCandidates(state, data, n, value)) {
+    case Match::NeedInput:
+        state.ErrorCode = kParserOk;
+        return true;
+    case Match::Failed:
+        state.Candidates.clear();
+        state.Collected = 0;
+        state.ErrorCode = kParserNoMatch;
+        state.ErrorCodeExt = state.Current->Id;
+        return false;
+    case Match::Won:
+        break;
+    }
+    // The value lives in the collection buffer, which the next definition reuses.
+    state.Candidates.clear();
+    const bool ok = completeMatch(state, value);
+    state.Collected = 0;
+    return ok;
 }
 
 void ParserRelease(Tparser_ParserData& state) {
-    state.Candidates.clear();
+    std::vector<ParserCandidate>().swap(state.Candidates);
     state.Data = TData{};
+    state.Collected = 0;
+    state.Current = nullptr;
+    state.Ready = false;
 }
 
-const ParserDefinition* ParserLookup(const Tparser_ParserData&, int16_t, const ParserDefinition*) {
+const ParserDefinition* ParserLookup(const Tparser_ParserData& state, int16_t id,
+                                     const ParserDefinition* skip) {
+    if (state.Definitions == nullptr) {
+        return nullptr;
+    }
+    for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
+        const ParserDefinition* definition = &state.Definitions[i];
+        if (definition->Id == id && definition != skip) {
+            return definition;
+        }
+    }
     return nullptr;
 }
 
-std::string ErrorMsg(const Tparser_ParserData&) {
-    return {};
+std::string ErrorMsg(const Tparser_ParserData& state) {
+    // Windows-1250: "BŁĄD: ", "Błąd inicjalizacji ...", "Wystąpił", "wejściowe".
+    const std::string ext = std::to_string(static_cast<uint16_t>(state.ErrorCodeExt));
+    std::string message = "B\xA3\xA5"
+                          "D: ";
+    switch (state.ErrorCode) {
+    case kParserDuplicate:
+        message += "B\xB3\xB9"
+                   "d inicjalizacji parsera. Wyst\xB9pi\xB3 duplikat definicji o "
+                   "identyfikatorze: ";
+        message += ext;
+        break;
+    case kParserNoMatch:
+        message += "Dane wej\x9C"
+                   "ciowe niezgodne z definicjami parsera! Kod rozszerzony: ";
+        message += ext;
+        break;
+    case kParserMissing:
+        message += "Nie odnaleziono definicji parsera o identyfikatorze \"";
+        message += ext;
+        message += '"';
+        break;
+    default:
+        message += "Numer ";
+        message += std::to_string(static_cast<uint16_t>(state.ErrorCode));
+        message += 'x';
+        message += ext;
+        break;
+    }
+    return message;
 }
 
 } // namespace vorpanel

@@ -1,0 +1,150 @@
+#include "devicelink/parser_convert.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+
+namespace vorpanel {
+
+namespace {
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Two characters as a number, without checking that they are digits; 8-bit arithmetic.
+uint8_t pair(std::string_view text, std::size_t at) {
+    const auto first = static_cast<unsigned char>(text[at]);
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    return static_cast<uint8_t>((first - 48u) * 10u + (second - 48u));
+}
+
+std::size_t skipWhiteSpace(std::string_view value) {
+    std::size_t i = 0;
+    while (i < value.size() && isWhiteSpace(value[i])) {
+        ++i;
+    }
+    return i;
+}
+
+} // namespace
+
+std::string_view trimValue(std::string_view value) {
+    std::size_t leading = 0;
+    while (leading < value.size() && value[leading] == ' ') {
+        ++leading;
+    }
+    if (leading > 0 && value.size() - leading >= 2) {
+        value.remove_prefix(leading);
+    }
+    std::size_t end = value.size();
+    while (end > 1 && value[end - 1] == ' ') {
+        --end;
+    }
+    return value.substr(0, end);
+}
+
+std::string_view removeBlanks(std::string_view value,
+                              std::array<char, Tparser_ParserData::kBufferSize>& out) {
+    std::size_t length = 0;
+    for (const char c : value) {
+        if (c != ' ' && length < out.size()) {
+            out[length++] = c;
+        }
+    }
+    return {out.data(), length};
+}
+
+int32_t parseInteger(std::string_view value) {
+    std::size_t i = skipWhiteSpace(value);
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+    int64_t magnitude = 0;
+    for (; i < value.size() && isDigit(value[i]); ++i) {
+        magnitude = std::min(magnitude * 10 + (value[i] - '0'), limit);
+    }
+    const int64_t result = negative ? -magnitude : magnitude;
+    return static_cast<int32_t>(std::clamp<int64_t>(result, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+float parseReal(std::string_view value) {
+    std::size_t i = skipWhiteSpace(value);
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    for (; i < value.size() && isDigit(value[i]); ++i) {
+        ++digits;
+    }
+    if (i < value.size() && value[i] == '.') {
+        ++i;
+        for (; i < value.size() && isDigit(value[i]); ++i) {
+            ++digits;
+        }
+    }
+    if (digits == 0) {
+        return 0.0f;
+    }
+    bool tinyExponent = false;
+    if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
+        std::size_t j = i + 1;
+        bool negativeExponent = false;
+        if (j < value.size() && (value[j] == '+' || value[j] == '-')) {
+            negativeExponent = value[j] == '-';
+            ++j;
+        }
+        if (j < value.size() && isDigit(value[j])) {
+            while (j < value.size() && isDigit(value[j])) {
+                ++j;
+            }
+            i = j;
+            tinyExponent = negativeExponent;
+        }
+    }
+    float result = 0.0f;
+    const auto [end, error] =
+        std::from_chars(value.data() + start, value.data() + i, result, std::chars_format::general);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        result = tinyExponent ? 0.0f : std::numeric_limits<float>::infinity();
+    } else if (error != std::errc{}) {
+        result = 0.0f;
+    }
+    return negative ? -result : result;
+}
+
+void parseDate(std::string_view value, p_dt& when) {
+    if (value.size() == 8 && value[2] == '/' && value[5] == '/') {
+        when.Day = pair(value, 0);
+        when.Month = pair(value, 3);
+        when.Year = pair(value, 6);
+    } else if (value.size() == 10 && value[2] == '/' && value[5] == '/') {
+        when.Month = pair(value, 0);
+        when.Day = pair(value, 3);
+        when.Year = pair(value, 8);
+    }
+}
+
+void parseTime(std::string_view value, p_dt& when) {
+    if (value.size() == 5 && value[2] == ':') {
+        when.Hour = pair(value, 0);
+        when.Minute = pair(value, 3);
+    } else if (value.size() == 8 && value[2] == ':' && value[5] == ':') {
+        when.Hour = pair(value, 0);
+        when.Minute = pair(value, 3);
+        when.Second = pair(value, 6);
+    }
+}
+
+} // namespace vorpanel
