@@ -1,0 +1,509 @@
+#include "console/logic/table_print_settings.h"
+
+#include "console/logic/file_replace.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace vorpanel {
+
+namespace {
+
+// ---- date and time -------------------------------------------------------------------
+
+std::string twoDigits(int value) {
+    std::string s = std::to_string(value);
+    return s.size() < 2 ? "0" + s : s;
+}
+
+bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view token) {
+    if (text.size() - at < token.size())
+        return false;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != token[i])
+            return false;
+    return true;
+}
+
+// ---- INI values ------------------------------------------------------------------------
+
+std::string escapeValue(std::string_view value) {
+    std::string out;
+    for (char c : value) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescapeValue(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\') {
+            out += value[i];
+            continue;
+        }
+        if (++i == value.size())
+            return std::nullopt;
+        switch (value[i]) {
+        case '\\':
+            out += '\\';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return out;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string formatNumber(double value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<double> parseNumber(std::string_view text) {
+    text = trim(text);
+    double value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
+        !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> parseInt(std::string_view text) {
+    text = trim(text);
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+std::optional<bool> parseBool(std::string_view text) {
+    text = trim(text);
+    if (text == "1")
+        return true;
+    if (text == "0")
+        return false;
+    return std::nullopt;
+}
+
+template <typename E, std::size_t N>
+std::string enumName(E value, const std::array<std::pair<E, std::string_view>, N>& names) {
+    for (const auto& [e, name] : names)
+        if (e == value)
+            return std::string(name);
+    return {};
+}
+
+template <typename E, std::size_t N>
+std::optional<E> enumValue(std::string_view text,
+                           const std::array<std::pair<E, std::string_view>, N>& names) {
+    text = trim(text);
+    for (const auto& [e, name] : names)
+        if (equalNoCase(text, name))
+            return e;
+    return std::nullopt;
+}
+
+constexpr std::array<std::pair<TableBorders, std::string_view>, 4> kBorderNames{{
+    {TableBorders::None, "none"},
+    {TableBorders::Outline, "outline"},
+    {TableBorders::Inner, "inner"},
+    {TableBorders::Grid, "grid"},
+}};
+constexpr std::array<std::pair<PrintPosition, std::string_view>, 7> kPositionNames{{
+    {PrintPosition::None, "none"},
+    {PrintPosition::TopLeft, "topleft"},
+    {PrintPosition::TopCenter, "topcenter"},
+    {PrintPosition::TopRight, "topright"},
+    {PrintPosition::BottomLeft, "bottomleft"},
+    {PrintPosition::BottomCenter, "bottomcenter"},
+    {PrintPosition::BottomRight, "bottomright"},
+}};
+constexpr std::array<std::pair<PageOrientation, std::string_view>, 2> kOrientationNames{{
+    {PageOrientation::Portrait, "portrait"},
+    {PageOrientation::Landscape, "landscape"},
+}};
+constexpr std::array<std::pair<TableFit, std::string_view>, 2> kFitNames{{
+    {TableFit::Split, "split"},
+    {TableFit::Scale, "scale"},
+}};
+
+// One key of the section: how it is written and how it is read back (false: not valid).
+struct Key {
+    std::string name;
+    std::function<std::string(const TablePrintSettings&)> write;
+    std::function<bool(TablePrintSettings&, std::string_view)> read;
+};
+
+Key textKey(std::string name, std::string TablePrintSettings::*field) {
+    return {std::move(name), [field](const TablePrintSettings& s) { return escapeValue(s.*field); },
+            [field](TablePrintSettings& s, std::string_view v) {
+                auto text = unescapeValue(v);
+                if (text)
+                    s.*field = *text;
+                return text.has_value();
+            }};
+}
+
+Key boolKey(std::string name, bool TablePrintSettings::*field) {
+    return {std::move(name),
+            [field](const TablePrintSettings& s) { return std::string(s.*field ? "1" : "0"); },
+            [field](TablePrintSettings& s, std::string_view v) {
+                auto value = parseBool(v);
+                if (value)
+                    s.*field = *value;
+                return value.has_value();
+            }};
+}
+
+// Lengths in millimetres: 0 to 1000.
+Key mmKey(std::string name, double TablePrintSettings::*field) {
+    return {std::move(name),
+            [field](const TablePrintSettings& s) { return formatNumber(s.*field); },
+            [field](TablePrintSettings& s, std::string_view v) {
+                auto value = parseNumber(v);
+                if (!value || *value < 0 || *value > 1000)
+                    return false;
+                s.*field = *value;
+                return true;
+            }};
+}
+
+template <typename E, std::size_t N>
+Key enumKey(std::string name, E TablePrintSettings::*field,
+            const std::array<std::pair<E, std::string_view>, N>& names) {
+    return {std::move(name),
+            [field, &names](const TablePrintSettings& s) { return enumName(s.*field, names); },
+            [field, &names](TablePrintSettings& s, std::string_view v) {
+                auto value = enumValue(v, names);
+                if (value)
+                    s.*field = *value;
+                return value.has_value();
+            }};
+}
+
+void addFontKeys(std::vector<Key>& keys, const std::string& prefix,
+                 PrintFont TablePrintSettings::*font) {
+    keys.push_back({prefix + "FontName",
+                    [font](const TablePrintSettings& s) { return escapeValue((s.*font).family); },
+                    [font](TablePrintSettings& s, std::string_view v) {
+                        auto text = unescapeValue(v);
+                        if (!text || text->empty())
+                            return false;
+                        (s.*font).family = *text;
+                        return true;
+                    }});
+    keys.push_back(
+        {prefix + "FontSize",
+         [font](const TablePrintSettings& s) { return std::to_string((s.*font).pointSize); },
+         [font](TablePrintSettings& s, std::string_view v) {
+             auto value = parseInt(v);
+             if (!value || *value < 1 || *value > 200)
+                 return false;
+             (s.*font).pointSize = *value;
+             return true;
+         }});
+    keys.push_back(
+        {prefix + "FontBold",
+         [font](const TablePrintSettings& s) { return std::string((s.*font).bold ? "1" : "0"); },
+         [font](TablePrintSettings& s, std::string_view v) {
+             auto value = parseBool(v);
+             if (value)
+                 (s.*font).bold = *value;
+             return value.has_value();
+         }});
+    keys.push_back(
+        {prefix + "FontItalic",
+         [font](const TablePrintSettings& s) { return std::string((s.*font).italic ? "1" : "0"); },
+         [font](TablePrintSettings& s, std::string_view v) {
+             auto value = parseBool(v);
+             if (value)
+                 (s.*font).italic = *value;
+             return value.has_value();
+         }});
+}
+
+const std::vector<Key>& keys() {
+    static const std::vector<Key> table = [] {
+        using S = TablePrintSettings;
+        std::vector<Key> k;
+        k.push_back(enumKey("Borders", &S::borders, kBorderNames));
+        k.push_back(mmKey("BorderWidth", &S::borderWidthMm));
+        k.push_back(boolKey("RepeatHeader", &S::repeatHeader));
+        k.push_back(boolKey("Centered", &S::centered));
+        k.push_back(enumKey("FitToPage", &S::fit, kFitNames));
+        addFontKeys(k, "Header", &S::headerFont);
+        addFontKeys(k, "Cell", &S::cellFont);
+        addFontKeys(k, "Title", &S::titleFont);
+        addFontKeys(k, "Footer", &S::footerFont);
+        k.push_back(enumKey("DatePosition", &S::datePosition, kPositionNames));
+        k.push_back(textKey("DateFormat", &S::dateFormat));
+        k.push_back(boolKey("ShowTime", &S::showTime));
+        k.push_back(textKey("TimeFormat", &S::timeFormat));
+        k.push_back(enumKey("TitlePosition", &S::titlePosition, kPositionNames));
+        k.push_back(textKey("Title", &S::title));
+        k.push_back(enumKey("PageNumberPosition", &S::pageNumberPosition, kPositionNames));
+        k.push_back(textKey("PageNumberPrefix", &S::pageNumberPrefix));
+        k.push_back(textKey("PageNumberSeparator", &S::pageNumberSeparator));
+        k.push_back(mmKey("MarginLeft", &S::marginLeftMm));
+        k.push_back(mmKey("MarginTop", &S::marginTopMm));
+        k.push_back(mmKey("MarginRight", &S::marginRightMm));
+        k.push_back(mmKey("MarginBottom", &S::marginBottomMm));
+        k.push_back(mmKey("CellPadding", &S::cellPaddingMm));
+        k.push_back(mmKey("HeaderSpacing", &S::headerSpacingMm));
+        k.push_back(enumKey("Orientation", &S::orientation, kOrientationNames));
+        return k;
+    }();
+    return table;
+}
+
+// A section header line "[name]" gives the name; anything else gives nothing.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    line = trim(line);
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']')
+        return std::nullopt;
+    return trim(line.substr(1, line.size() - 2));
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("Nie można odczytać pliku " + path.string());
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (in.bad())
+        throw std::runtime_error("Nie można odczytać pliku " + path.string());
+    return content.str();
+}
+
+} // namespace
+
+std::string formatPrintDateTime(std::string_view format, const PrintDateTime& when) {
+    std::string out;
+    bool afterHour = false;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char c = format[i];
+        if (c == '"' || c == '\'') {
+            const std::size_t end = format.find(c, i + 1);
+            const std::size_t stop = end == std::string_view::npos ? format.size() : end;
+            out.append(format.substr(i + 1, stop - i - 1));
+            i = stop == format.size() ? stop : stop + 1;
+            continue;
+        }
+        if (startsWithNoCase(format, i, "yyyy")) {
+            out += std::to_string(when.year);
+            i += 4;
+        } else if (startsWithNoCase(format, i, "yy")) {
+            out += twoDigits(when.year % 100);
+            i += 2;
+        } else if (startsWithNoCase(format, i, "dd")) {
+            out += twoDigits(when.day);
+            i += 2;
+        } else if (startsWithNoCase(format, i, "d")) {
+            out += std::to_string(when.day);
+            i += 1;
+        } else if (startsWithNoCase(format, i, "mm") || startsWithNoCase(format, i, "nn")) {
+            const bool minutes = afterHour || std::tolower(static_cast<unsigned char>(c)) == 'n';
+            out += twoDigits(minutes ? when.minute : when.month);
+            afterHour = false;
+            i += 2;
+            continue;
+        } else if (startsWithNoCase(format, i, "m") || startsWithNoCase(format, i, "n")) {
+            const bool minutes = afterHour || std::tolower(static_cast<unsigned char>(c)) == 'n';
+            out += std::to_string(minutes ? when.minute : when.month);
+            afterHour = false;
+            i += 1;
+            continue;
+        } else if (startsWithNoCase(format, i, "hh")) {
+            out += twoDigits(when.hour);
+            afterHour = true;
+            i += 2;
+            continue;
+        } else if (startsWithNoCase(format, i, "h")) {
+            out += std::to_string(when.hour);
+            afterHour = true;
+            i += 1;
+            continue;
+        } else if (startsWithNoCase(format, i, "ss")) {
+            out += twoDigits(when.second);
+            i += 2;
+        } else if (startsWithNoCase(format, i, "s")) {
+            out += std::to_string(when.second);
+            i += 1;
+        } else {
+            out += c;
+            i += 1;
+            continue;
+        }
+        afterHour = false;
+    }
+    return out;
+}
+
+std::string printDateText(const TablePrintSettings& settings, const PrintDateTime& when) {
+    std::string text = formatPrintDateTime(settings.dateFormat, when);
+    if (settings.showTime) {
+        if (!text.empty())
+            text += ' ';
+        text += formatPrintDateTime(settings.timeFormat, when);
+    }
+    return text;
+}
+
+std::string pageNumberText(const TablePrintSettings& settings, int page, int pageCount) {
+    return settings.pageNumberPrefix + std::to_string(page) + settings.pageNumberSeparator +
+           std::to_string(pageCount);
+}
+
+std::string printSettingsSection(const TablePrintSettings& settings) {
+    std::string out = "[" + std::string(kPrintSettingsSection) + "]\n";
+    for (const Key& key : keys())
+        out += key.name + "=" + key.write(settings) + "\n";
+    return out;
+}
+
+TablePrintSettings parsePrintSettings(std::string_view iniText) {
+    TablePrintSettings settings;
+    bool inSection = false;
+    bool found = false;
+    for (std::string_view line : splitLines(iniText)) {
+        if (auto name = sectionName(line)) {
+            inSection = equalNoCase(*name, kPrintSettingsSection);
+            found = found || inSection;
+            continue;
+        }
+        const std::string_view trimmed = trim(line);
+        if (!inSection || trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '#')
+            continue;
+        const std::size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        const std::string_view keyName = trim(line.substr(0, equals));
+        const auto key = std::find_if(keys().begin(), keys().end(),
+                                      [&](const Key& k) { return equalNoCase(keyName, k.name); });
+        // Keys of other versions are ignored, so a newer file still loads.
+        if (key == keys().end())
+            continue;
+        if (!key->read(settings, line.substr(equals + 1)))
+            throw std::runtime_error("Nieprawidłowa wartość klucza " + key->name + " w sekcji " +
+                                     std::string(kPrintSettingsSection));
+    }
+    if (!found)
+        throw std::runtime_error("Brak sekcji " + std::string(kPrintSettingsSection));
+    return settings;
+}
+
+std::string replacePrintSettingsSection(std::string_view iniText,
+                                        const TablePrintSettings& settings) {
+    std::string out;
+    bool inSection = false;
+    bool written = false;
+    for (std::string_view line : splitLines(iniText)) {
+        if (auto name = sectionName(line)) {
+            inSection = equalNoCase(*name, kPrintSettingsSection);
+            if (inSection) {
+                if (!written)
+                    out += printSettingsSection(settings);
+                written = true;
+                continue;
+            }
+        }
+        if (!inSection) {
+            out.append(line);
+            out += '\n';
+        }
+    }
+    if (!written) {
+        if (!out.empty() && out.substr(out.size() >= 2 ? out.size() - 2 : 0) != "\n\n")
+            out += '\n';
+        out += printSettingsSection(settings);
+    }
+    return out;
+}
+
+TablePrintSettings loadTablePrintSettings(const std::filesystem::path& iniPath) {
+    const std::string text = readWholeFile(iniPath);
+    try {
+        return parsePrintSettings(text);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + " (" + iniPath.string() + ")");
+    }
+}
+
+void saveTablePrintSettings(const std::filesystem::path& iniPath,
+                            const TablePrintSettings& settings) {
+    std::string existing;
+    std::error_code error;
+    if (std::filesystem::exists(iniPath, error))
+        existing = readWholeFile(iniPath);
+    replaceFileContent(iniPath, replacePrintSettingsSection(existing, settings));
+}
+
+} // namespace vorpanel
