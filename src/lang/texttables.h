@@ -78,6 +78,8 @@ struct MainWindowTextSlots {
 
     // Sets the slot that `target` names; false when it names none of these slots.
     bool assign(std::string_view target, const std::string& text);
+
+    bool operator==(const MainWindowTextSlots&) const = default;
 };
 
 // Text slots of the FST date dialog, filled each time it is shown.
@@ -88,6 +90,8 @@ struct DateDialogTextSlots {
     std::string DateSetText;
 
     bool assign(std::string_view target, const std::string& text);
+
+    bool operator==(const DateDialogTextSlots&) const = default;
 };
 
 } // namespace vorpanel
