@@ -1,0 +1,140 @@
+#include "datafile/fileio.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace vorpanel {
+
+namespace {
+
+[[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& path) {
+    throw std::system_error(error, std::generic_category(), what + " '" + path.string() + "'");
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int get() const { return fd_; }
+    // Closes now, so that a failing close is seen; returns errno or 0.
+    int close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result == 0 ? 0 : errno;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a new file with a name of its own beside `target`; the umask sets its mode as for
+// any new file.
+std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesystem::path& target) {
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    const std::filesystem::path folder = target.parent_path();
+    const std::string stem = "." + target.filename().string() + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto name = folder / (stem + std::to_string(random() % 1000000000u) + ".tmp");
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return {fd, name};
+        }
+        if (errno != EEXIST) {
+            fail(errno, "cannot create a temporary file beside", target);
+        }
+    }
+    fail(EEXIST, "cannot create a temporary file beside", target);
+}
+
+} // namespace
+
+std::string readFileBytes(const std::filesystem::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        fail(errno, "cannot open", path);
+    }
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0) {
+        fail(errno, "cannot read", path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        fail(EISDIR, "cannot read", path);
+    }
+    std::string bytes;
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(file.get(), chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, "cannot read", path);
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return bytes;
+}
+
+void writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
+    std::error_code ignored;
+    std::filesystem::path target = requested;
+    if (std::filesystem::is_symlink(requested, ignored)) {
+        target = std::filesystem::weakly_canonical(requested, ignored);
+        if (ignored) {
+            target = requested;
+        }
+    }
+    auto [fd, temporary] = createTemporaryBeside(target);
+    FileDescriptor file(fd);
+    try {
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+            ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
+            fail(errno, "cannot set the permissions of", temporary);
+        }
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t written = ::write(file.get(), data, left);
+            if (written < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                fail(errno, "cannot write", temporary);
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        if (::fsync(file.get()) != 0) {
+            fail(errno, "cannot write", temporary);
+        }
+        if (const int error = file.close(); error != 0) {
+            fail(error, "cannot write", temporary);
+        }
+        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+            fail(errno, "cannot replace", target);
+        }
+    } catch (...) {
+        std::filesystem::remove(temporary, ignored);
+        throw;
+    }
+}
+
+} // namespace vorpanel

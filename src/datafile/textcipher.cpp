@@ -1,0 +1,101 @@
+#include "datafile/textcipher.h"
+
+#include "datafile/checksum.h"
+
+#include <stdexcept>
+
+namespace vorpanel {
+
+namespace {
+
+// The transform of `length` bytes starting at absolute position `position`. `out` may be
+// `in` itself: each byte is read before it is written.
+void transform(std::string_view key, std::size_t position, const char* in, char* out,
+               std::size_t length) {
+    const std::size_t n = key.size();
+    std::size_t k = position % n;
+    for (std::size_t j = 0; j < length; ++j) {
+        const std::size_t p = position + j;
+        const auto mask = static_cast<unsigned char>(static_cast<unsigned char>(key[k]) ^ 0xFFu ^
+                                                     static_cast<unsigned char>(p & 0x7Eu));
+        out[j] = static_cast<char>(static_cast<unsigned char>(in[j]) ^ mask);
+        if (++k == n) {
+            k = 0;
+        }
+    }
+}
+
+void requireRoom(std::size_t available, std::size_t needed, const char* what) {
+    if (needed > available) {
+        throw std::out_of_range(std::string("text cipher: ") + what + " holds " +
+                                std::to_string(available) + " bytes, " + std::to_string(needed) +
+                                " asked for");
+    }
+}
+
+} // namespace
+
+std::string TTextCipherBase::EncryptString(std::string_view text, std::size_t length) const {
+    if (length == 0) {
+        length = text.size();
+    }
+    requireRoom(text.size(), length, "text");
+    std::string target(length, '\0');
+    EncryptBufferToBuffer(text, target, length);
+    return target;
+}
+
+std::string TTextCipherBase::DecryptString(std::string_view text, std::size_t length) const {
+    if (length == 0) {
+        length = text.size();
+    }
+    requireRoom(text.size(), length, "text");
+    std::string target(length, '\0');
+    DecryptBufferToBuffer(text, target, length);
+    return target;
+}
+
+TTextCipher::TTextCipher(std::string password) : password_(std::move(password)) {}
+
+std::string TTextCipher::keyString(std::string_view password) {
+    std::string key = checkSumText(StringCheckSum(password));
+    key.append(password);
+    return key;
+}
+
+std::size_t TTextCipher::EncryptBufferPos(std::span<const char> buffer, std::size_t position,
+                                          std::span<char> target, std::size_t length) const {
+    requireRoom(buffer.size(), position, "buffer");
+    requireRoom(buffer.size() - position, length, "buffer");
+    requireRoom(target.size(), length, "target");
+    transform(keyString(password_), position, buffer.data() + position, target.data(), length);
+    return length;
+}
+
+std::size_t TTextCipher::DecryptBufferPos(std::span<const char> buffer, std::size_t position,
+                                          std::span<char> target, std::size_t length) const {
+    return EncryptBufferPos(buffer, position, target, length);
+}
+
+std::string TTextCipher::GetPassword() const {
+    return password_;
+}
+
+void TTextCipher::SetPassword(std::string password) {
+    password_ = std::move(password);
+}
+
+std::size_t TTextCipher::EncryptBufferToBuffer(std::span<const char> source, std::span<char> target,
+                                               std::size_t length) const {
+    requireRoom(source.size(), length, "source");
+    requireRoom(target.size(), length, "target");
+    transform(keyString(password_), 0, source.data(), target.data(), length);
+    return length;
+}
+
+std::size_t TTextCipher::DecryptBufferToBuffer(std::span<const char> source, std::span<char> target,
+                                               std::size_t length) const {
+    return EncryptBufferToBuffer(source, target, length);
+}
+
+} // namespace vorpanel

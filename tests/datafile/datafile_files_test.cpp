@@ -1,0 +1,158 @@
+#include "datafile/datafile.h"
+#include "datafile/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace vorpanel {
+namespace {
+
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string kKey(kDefaultDataFileKey);
+
+class DataFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorpanel-datafile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path path(const std::string& name) const { return folder_ / name; }
+
+    static std::string contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put(const fs::path& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+    std::size_t entries() const {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(DataFileOnDisk, SavedFileOpens) {
+    const std::string text = "Wynik: 0.00 mg/L\r\n\xA3\xF3\xB3\xE6\r\n";
+    saveDataFile(path("a.zdf"), text, kKey);
+    EXPECT_EQ(contents(path("a.zdf")), encodeDataFile(text, kKey));
+    const auto opened = openDataFile(path("a.zdf"), kKey);
+    ASSERT_TRUE(opened.ok()) << opened.detail();
+    EXPECT_EQ(opened.text(), text);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(DataFileOnDisk, SaveReplacesTheWholeContentAndKeepsPermissions) {
+    put(path("a.zdf"), std::string(5000, 'x'));
+    ::chmod(path("a.zdf").c_str(), 0640);
+    saveDataFile(path("a.zdf"), "short", kKey);
+    EXPECT_EQ(contents(path("a.zdf")), encodeDataFile("short", kKey));
+    EXPECT_EQ(fs::status(path("a.zdf")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(DataFileOnDisk, SaveThroughASymbolicLinkReplacesTheLinkedFile) {
+    put(path("real.zdf"), "old");
+    fs::create_symlink(path("real.zdf"), path("link.zdf"));
+    saveDataFile(path("link.zdf"), "new text", kKey);
+    EXPECT_TRUE(fs::is_symlink(path("link.zdf")));
+    EXPECT_EQ(openDataFile(path("real.zdf"), kKey).text(), "new text");
+}
+
+TEST_F(DataFileOnDisk, FailedSaveLeavesThePreviousFile) {
+    const std::string previous = encodeDataFile("previous text\r\n", kKey);
+    put(path("a.zdf"), previous);
+    // A file size limit makes the write fail part way, as a full disk would.
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool threw = false;
+    try {
+        saveDataFile(path("a.zdf"), std::string(100000, 'x'), kKey);
+    } catch (const std::system_error& e) {
+        threw = true;
+        EXPECT_NE(std::string(e.what()).find("a.zdf"), std::string::npos) << e.what();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(contents(path("a.zdf")), previous);
+    EXPECT_EQ(entries(), 1u) << "the temporary file is removed";
+}
+
+TEST_F(DataFileOnDisk, SaveIntoAMissingFolderThrows) {
+    EXPECT_THROW(saveDataFile(path("missing/a.zdf"), "text", kKey), std::system_error);
+    EXPECT_THROW(savePlainText(path("missing/a.txt"), "text"), std::system_error);
+}
+
+TEST_F(DataFileOnDisk, MissingFileOrFolderIsUnreadable) {
+    for (const fs::path& p : {path("missing.zdf"), folder_}) {
+        const auto opened = openDataFile(p, kKey);
+        ASSERT_FALSE(opened.ok());
+        EXPECT_EQ(opened.error(), DataFileError::Unreadable);
+        EXPECT_NE(opened.detail().find(p.filename().string()), std::string::npos)
+            << opened.detail();
+    }
+}
+
+TEST_F(DataFileOnDisk, EmptyFileIsRefused) {
+    put(path("empty.zdf"), "");
+    EXPECT_EQ(openDataFile(path("empty.zdf"), kKey).error(), DataFileError::NoLines);
+}
+
+TEST_F(DataFileOnDisk, PlainSaveWritesTheTextAsItIs) {
+    const std::string text = "a\r\nb\nc\0d"s;
+    savePlainText(path("p.txt"), text);
+    EXPECT_EQ(contents(path("p.txt")), text);
+    savePlainText(path("empty.txt"), "");
+    EXPECT_EQ(fs::file_size(path("empty.txt")), 0u);
+}
+
+TEST_F(DataFileOnDisk, PlainOpenNormalisesLineBreaksAndEndsAtNul) {
+    put(path("p.txt"), "a\rb\nc\r\nd\n\re\0f\r\n"s);
+    EXPECT_EQ(openPlainText(path("p.txt")), "a\r\nb\r\nc\r\nd\r\n\r\ne");
+    EXPECT_THROW(openPlainText(path("missing.txt")), std::system_error);
+}
+
+TEST(PlainText, Normalisation) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\r\n", "a\r\n"},
+        {"a\r", "a\r\n"},
+        {"a\n", "a\r\n"},
+        {"\n\r", "\r\n\r\n"},
+        {"\r\r\n", "\r\n\r\n"},
+        {"\xB3\xF3\r\n\xE6"s, "\xB3\xF3\r\n\xE6"s},
+        {"x\r\0\n"s, "x\r\n"},
+        {"\0abc"s, ""},
+    };
+    for (const auto& [in, out] : cases) {
+        EXPECT_EQ(normalizePlainText(in), out);
+    }
+}
+
+} // namespace
+} // namespace vorpanel
