@@ -1,0 +1,11 @@
+#include "tools/port_dialog_command.h"
+
+namespace vorpanel {
+
+bool runPortDialog(QWidget* owner, SettingsStore& settings, const PortDialogServices& services) {
+    TfSetPort dialog(owner, settings, services.applyTexts, services.devices);
+    dialog.setMessageBox(services.messages);
+    return services.showModal(dialog) == QDialog::Accepted;
+}
+
+} // namespace vorpanel

@@ -1,0 +1,26 @@
+#pragma once
+// The port command of the main window (menu "Ustawienia" / "Port", toolbar `bSetPort`).
+
+#include "tools/tf_set_port.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace vorpanel {
+
+class SettingsStore;
+
+struct PortDialogServices {
+    TfSetPort::TextApplier applyTexts; // e.g. portDialogLanguage(file, LanguageName)
+    SerialDeviceLister devices = detectSerialDevices;
+    ToolMessageBox messages = showToolMessageBox;
+    // Shows the dialog modally and returns its result when it has closed.
+    std::function<int(TfSetPort&)> showModal = [](TfSetPort& dialog) { return dialog.exec(); };
+};
+
+// Builds the dialog for this showing, shows it and destroys it. True when the operator
+// confirmed: the choice is stored and the window runs its connection routine (FormShow).
+bool runPortDialog(QWidget* owner, SettingsStore& settings, const PortDialogServices& services);
+
+} // namespace vorpanel

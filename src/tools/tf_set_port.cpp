@@ -1,0 +1,180 @@
+#include "tools/tf_set_port.h"
+
+#include "console/logic/settings.h"
+#include "tools/core/port_choice.h"
+#include "tools/tool_messages.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace vorpanel {
+
+namespace {
+
+QString defaultDeviceItem(int position) {
+    return QStringLiteral("Domyślne: /dev/ttyS%1").arg(position);
+}
+
+} // namespace
+
+TfSetPort::TfSetPort(QWidget* owner, SettingsStore& settings, TextApplier applyTexts,
+                     SerialDeviceLister devices)
+    : QDialog(owner), settings_(settings), applyTexts_(std::move(applyTexts)),
+      devices_(std::move(devices)) {
+    setObjectName("fSetPort");
+    setWindowTitle(QStringLiteral("Ustawienia"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Port szeregowy"), this);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(8, 8, 257, 49);
+    cBox = new QComboBox(GroupBox1);
+    cBox->setObjectName("cBox");
+    cBox->setGeometry(9, 17, 240, 21);
+    cBox->setEditable(false);
+    for (const std::string& name : portChoiceNames()) {
+        cBox->addItem(QString::fromStdString(name));
+    }
+    cBox->setCurrentIndex(-1);
+
+    GroupBoxDevice = new QGroupBox(QStringLiteral("Urządzenie"), this);
+    GroupBoxDevice->setObjectName("GroupBoxDevice");
+    GroupBoxDevice->setGeometry(8, 63, 257, 49);
+    cDevice = new QComboBox(GroupBoxDevice);
+    cDevice->setObjectName("cDevice");
+    cDevice->setGeometry(9, 17, 240, 21);
+    cDevice->setEditable(false);
+    cDevice->setEnabled(false);
+
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setObjectName("bOK");
+    bOK->setGeometry(128, 119, 65, 25);
+    bOK->setEnabled(false);
+    bOK->setDefault(true);
+    bAnuluj = new QPushButton(QStringLiteral("Anuluj"), this);
+    bAnuluj->setObjectName("bAnuluj");
+    bAnuluj->setGeometry(200, 119, 65, 25);
+
+    setFixedSize(274, 152);
+    setTabOrder(cBox, cDevice);
+    setTabOrder(cDevice, bOK);
+    setTabOrder(bOK, bAnuluj);
+
+    // `activated` comes from the operator only, also for the item already selected; a
+    // selection made by the program leaves the button as it is.
+    connect(cBox, &QComboBox::activated, this, [this] { cBoxChange(); });
+    connect(cDevice, &QComboBox::activated, this, [this] { cDeviceChange(); });
+    connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
+    connect(bAnuluj, &QPushButton::clicked, this, [this] { bAnulujClick(); });
+}
+
+void TfSetPort::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void TfSetPort::FormShow() {
+    if (applyTexts_) {
+        applyTexts_(*this);
+    }
+    std::optional<int> position;
+    try {
+        position = portChoiceFromSetting(ReadSetting(settings_, kSettingCommPort));
+    } catch (const SettingsError&) {
+        // A stored value that cannot be read leaves the list without a selection.
+    }
+    cBox->setCurrentIndex(position.value_or(-1));
+    fillDevices(cBox->currentIndex());
+}
+
+void TfSetPort::cBoxChange() {
+    fillDevices(cBox->currentIndex());
+    bOK->setEnabled(true);
+}
+
+void TfSetPort::cDeviceChange() {
+    if (cBox->currentIndex() >= 0) {
+        bOK->setEnabled(true);
+    }
+}
+
+void TfSetPort::fillDevices(int position) {
+    cDevice->clear();
+    if (position < 0) {
+        cDevice->setEnabled(false);
+        return;
+    }
+    cDevice->setEnabled(true);
+    cDevice->addItem(defaultDeviceItem(position), QString());
+    cDevice->setItemData(0, QStringLiteral("/dev/ttyS%1").arg(position), Qt::ToolTipRole);
+    for (const DetectedSerialDevice& device :
+         devices_ ? devices_() : std::vector<DetectedSerialDevice>{}) {
+        QString label = device.description.isEmpty()
+                            ? device.systemPath
+                            : device.description + QStringLiteral(" – ") + device.systemPath;
+        cDevice->addItem(label, device.bindingPath());
+        cDevice->setItemData(cDevice->count() - 1,
+                             device.stablePath.isEmpty() ? device.systemPath : device.stablePath,
+                             Qt::ToolTipRole);
+    }
+    QString bound;
+    try {
+        bound = toolText(ReadSetting(settings_, portBindingSettingName(position + 1)));
+    } catch (const SettingsError&) {
+        // Shown as the default; the operator can store a new binding.
+    }
+    int selected = cDevice->findData(bound);
+    if (selected < 0) {
+        // A bound device that is not plugged in now keeps its binding unless changed.
+        cDevice->addItem(bound + QStringLiteral(" (niepodłączone)"), bound);
+        selected = cDevice->count() - 1;
+    }
+    cDevice->setCurrentIndex(selected);
+}
+
+void TfSetPort::bOKClick() {
+    const int position = cBox->currentIndex();
+    if (position < 0) {
+        return;
+    }
+    try {
+        WriteSetting(settings_, kSettingCommPort, portChoiceToSetting(position));
+        const std::string key = portBindingSettingName(position + 1);
+        const std::string chosen = toolBytes(cDevice->currentData().toString());
+        if (ReadSetting(settings_, key) != chosen) {
+            WriteSetting(settings_, key, chosen);
+        }
+    } catch (const SettingsError& error) {
+        // Not stored: the dialog stays open, so the operator sees that nothing changed.
+        messages_(this, QString::fromStdString(error.what()), ToolMessageIcon::Error);
+        return;
+    }
+    accept();
+}
+
+void TfSetPort::bAnulujClick() {
+    reject();
+}
+
+bool TfSetPort::setLanguageText(std::string_view target, const std::string& text) {
+    if (target == "TfSetPort.Caption") {
+        setWindowTitle(toolText(text));
+    } else if (target == "GroupBox1.Caption") {
+        GroupBox1->setTitle(toolText(text));
+    } else if (target == "bOK.Caption") {
+        bOK->setText(toolText(text));
+    } else if (target == "bAnuluj.Caption") {
+        bAnuluj->setText(toolText(text));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace vorpanel

@@ -1,0 +1,74 @@
+#pragma once
+// TfSetPort: the port dialog. The operator picks COM1..COM10, stored as the list position
+// in `CommPort`, and may bind the chosen COM name to one of the serial devices present,
+// stored as the device path in `Ports/COM<n>`.
+
+#include "tools/detected_serial_device.h"
+#include "tools/tool_messages.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class QComboBox;
+class QGroupBox;
+class QPushButton;
+class QShowEvent;
+
+namespace vorpanel {
+
+class SettingsStore;
+
+class TfSetPort : public QDialog {
+    Q_OBJECT
+public:
+    // Sets the dialog's language texts; runs at each showing, before the stored port is read.
+    using TextApplier = std::function<void(TfSetPort&)>;
+
+    TfSetPort(QWidget* owner, SettingsStore& settings, TextApplier applyTexts = {},
+              SerialDeviceLister devices = detectSerialDevices);
+
+    // Where a failure to store the choice is shown (a real box unless replaced).
+    void setMessageBox(ToolMessageBox messages) { messages_ = std::move(messages); }
+
+    // Runs each time the dialog is shown: texts, then the stored port preselected.
+    void FormShow();
+    // The operator picked a port (also the same one again).
+    void cBoxChange();
+    // The operator picked a device for the chosen port.
+    void cDeviceChange();
+    // Stores the choice and closes the dialog as confirmed.
+    void bOKClick();
+    // Closes the dialog; nothing is stored.
+    void bAnulujClick();
+
+    // Sets one target of the dialog's language table ("GroupBox1.Caption", "bOK.Caption",
+    // "bAnuluj.Caption", "TfSetPort.Caption") to Windows-1250 text; false for another name.
+    bool setLanguageText(std::string_view target, const std::string& text);
+
+    // Controls, under their design names.
+    QGroupBox* GroupBox1;
+    QComboBox* cBox;
+    QPushButton* bOK;
+    QPushButton* bAnuluj;
+    // The device bound to the chosen COM name; first item: no binding (the default device).
+    QGroupBox* GroupBoxDevice;
+    QComboBox* cDevice;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Fills the device list for list position `position` and selects its stored binding.
+    void fillDevices(int position);
+
+    SettingsStore& settings_;
+    TextApplier applyTexts_;
+    SerialDeviceLister devices_;
+    ToolMessageBox messages_ = showToolMessageBox;
+};
+
+} // namespace vorpanel
