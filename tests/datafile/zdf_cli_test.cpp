@@ -1,0 +1,116 @@
+#include "datafile/datafile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace vorpanel {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef VORPANEL_CLI
+
+class ZdfCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorpanel-zdf-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    static std::string contents(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void put(const std::string& file, const std::string& bytes) {
+        std::ofstream(file, std::ios::binary) << bytes;
+    }
+
+    // Runs vorpanel-cli with `args` (already quoted for the shell), standard input from
+    // `stdinFile` when given; returns the exit status and keeps both outputs.
+    int run(const std::string& args, const std::string& stdinFile = "/dev/null") {
+        const std::string command = "'" + std::string(VORPANEL_CLI) + "' " + args + " <'" +
+                                    stdinFile + "' >'" + path("out") + "' 2>'" + path("err") + "'";
+        const int status = std::system(command.c_str());
+        out_ = contents(path("out"));
+        err_ = contents(path("err"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    fs::path folder_;
+    std::string out_;
+    std::string err_;
+};
+
+const std::string kText = "Wynik: 0.00 mg/L\r\n\xA3\xF3\xB3\xE6 \x8C\x9F\r\n";
+
+TEST_F(ZdfCommand, EncodeThenDecodeGivesTheBytesBack) {
+    put(path("in.txt"), kText);
+    ASSERT_EQ(run("zdf encode '" + path("in.txt") + "' -o '" + path("a.zdf") + "'"), 0) << err_;
+    EXPECT_EQ(contents(path("a.zdf")), encodeDataFile(kText, kDefaultDataFileKey));
+    ASSERT_EQ(run("zdf decode '" + path("a.zdf") + "'"), 0) << err_;
+    EXPECT_EQ(out_, kText);
+}
+
+TEST_F(ZdfCommand, EncodeReadsStandardInput) {
+    put(path("in.txt"), kText);
+    ASSERT_EQ(run("zdf encode - -o '" + path("a.zdf") + "'", path("in.txt")), 0) << err_;
+    EXPECT_EQ(contents(path("a.zdf")), encodeDataFile(kText, kDefaultDataFileKey));
+    ASSERT_EQ(run("zdf encode -o '" + path("b.zdf") + "'", path("in.txt")), 0) << err_;
+    EXPECT_EQ(contents(path("b.zdf")), contents(path("a.zdf")));
+}
+
+TEST_F(ZdfCommand, KeyOptionSelectsTheDataFileKey) {
+    put(path("a.zdf"), encodeDataFile(kText, "other"));
+    ASSERT_EQ(run("zdf decode --key other '" + path("a.zdf") + "'"), 0) << err_;
+    EXPECT_EQ(out_, kText);
+}
+
+TEST_F(ZdfCommand, BadFileGivesThePolishMessageAndStatusOne) {
+    put(path("bad.zdf"), encodeDataFile(kText, kDefaultDataFileKey) + "x\r\n");
+    put(path("empty.zdf"), "");
+    for (const std::string& file : {path("bad.zdf"), path("empty.zdf"), path("missing.zdf")}) {
+        EXPECT_EQ(run("zdf decode '" + file + "'"), 1) << file;
+        EXPECT_TRUE(out_.empty());
+        EXPECT_NE(err_.find("Nieprawid\xC5\x82owy format pliku, lub plik zosta\xC5\x82 zmieniony!"),
+                  std::string::npos)
+            << err_;
+    }
+}
+
+TEST_F(ZdfCommand, UsageErrorsGiveStatusTwo) {
+    for (const std::string args :
+         {"zdf", "zdf decode", "zdf encode x", "zdf pack x", "zdf decode --bogus x"}) {
+        EXPECT_EQ(run(args), 2) << args;
+        EXPECT_NE(err_.find("usage"), std::string::npos) << args;
+    }
+}
+
+TEST_F(ZdfCommand, FailedWriteIsReported) {
+    put(path("in.txt"), kText);
+    EXPECT_EQ(run("zdf encode '" + path("in.txt") + "' -o '" + path("missing/a.zdf") + "'"), 1);
+    EXPECT_NE(err_.find("a.zdf"), std::string::npos) << err_;
+}
+
+#else
+
+TEST(ZdfCommand, NeedsTheCommandLineProgram) {
+    GTEST_SKIP() << "vorpanel-cli is not part of this build";
+}
+
+#endif
+
+} // namespace
+} // namespace vorpanel
