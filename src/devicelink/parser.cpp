@@ -380,13 +380,19 @@ Match matchCandidates(Tparser_ParserData& state, const char* data, uint16_t n,
 } // namespace
 
 bool ParserInitialise(Tparser_ParserData& state) {
+    return isFst(state) ? ParserInitialiseTable(state, kFstDefinitions, kFstDefinitionCount)
+                        : ParserInitialiseTable(state, kIvDefinitions, kIvDefinitionCount);
+}
+
+bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* definitions,
+                           uint16_t count) {
     state.Ready = false;
     state.Current = nullptr;
     state.Candidates.clear();
     state.InputPosition = 0;
+    state.Definitions = definitions;
+    state.DefinitionCount = definitions != nullptr ? count : 0;
     if (isFst(state)) {
-        state.Definitions = kFstDefinitions;
-        state.DefinitionCount = kFstDefinitionCount;
         TASFSTData& fst = state.Data.Fst;
         for (TText* text : {&fst.Protocol, &fst.TestType, &fst.TestStatus, &fst.ResultText}) {
             text->clear();
@@ -394,8 +400,6 @@ bool ParserInitialise(Tparser_ParserData& state) {
         fst.TestsTotal = 0;
         fst.RecordsReceived = 0;
     } else {
-        state.Definitions = kIvDefinitions;
-        state.DefinitionCount = kIvDefinitionCount;
         TASIVData& iv = state.Data.Iv;
         for (TText* text : {&iv.Version, &iv.TestType, &iv.SubjectId, &iv.OperatorId, &iv.TestPlace,
                             &iv.Witness, &iv.Other, &iv.ErrorText}) {

@@ -200,6 +200,11 @@ struct Tparser_ParserData {
 // False with ErrorCode 20 when an identifier occurs twice.
 bool ParserInitialise(Tparser_ParserData& state);
 
+// The same with a table of the caller's (which must outlive the state): for tools and
+// tests that run grammars of their own.
+bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* definitions,
+                           uint16_t count);
+
 // Runs one step over the chunk data[0..n); the result code is left in state.ErrorCode.
 // Call again with the same chunk until the code is 60, then with the next chunk.
 // False on input that fits no definition (30) or a missing definition (40).
