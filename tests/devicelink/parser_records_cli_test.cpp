@@ -1,0 +1,102 @@
+// vorpanel-cli records: the captures through the command, in chunks, from a file and
+// from standard input; errors and bad arguments.
+
+#include "parser_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+
+namespace vorpanel {
+namespace {
+
+#ifdef VORPANEL_CLI
+
+namespace fs = std::filesystem;
+
+class RecordsCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vorpanel-records-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // Runs vorpanel-cli with args (quoted for the shell); returns the exit status.
+    int run(const std::string& args, const std::string& input = "/dev/null") {
+        const std::string command = "'" + std::string(VORPANEL_CLI) + "' " + args + " <'" + input +
+                                    "' >'" + path("out") + "' 2>'" + path("err") + "'";
+        const int status = std::system(command.c_str());
+        out_ = test::readLines(path("out"));
+        err_ = test::readFile(path("err"));
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+    }
+
+    fs::path folder_;
+    std::vector<std::string> out_;
+    std::string err_;
+};
+
+TEST_F(RecordsCommand, CapturesInAnyChunkingGiveTheWrittenRecords) {
+    struct Case {
+        const char* name;
+        const char* grammar;
+    };
+    const Case cases[] = {{"fst_download", "fst"},       {"iv_single_test", "iv"},
+                          {"iv_memory_list", "iv"},      {"iv_results_list", "iv"},
+                          {"iv_calibration_list", "iv"}, {"iv_single_blank_error", "iv"}};
+    for (const Case& c : cases) {
+        const std::string capture = test::capturePath(std::string(c.name) + ".txt");
+        const auto expected = test::readLines(test::capturePath(std::string(c.name) + ".jsonl"));
+        for (const std::string chunk : {"", " --chunk 1", " --chunk 13", " --chunk 65535"}) {
+            EXPECT_EQ(
+                run(std::string("records --grammar ") + c.grammar + chunk + " '" + capture + "'"),
+                0)
+                << c.name << chunk << err_;
+            EXPECT_EQ(out_, expected) << c.name << chunk;
+        }
+        EXPECT_EQ(run(std::string("records --chunk 3 --grammar ") + c.grammar + " -", capture), 0);
+        EXPECT_EQ(out_, expected) << c.name << " from standard input";
+    }
+}
+
+TEST_F(RecordsCommand, MouthpieceAndError) {
+    put("in", "\x18\nTests: 1 Protocol: P Alco-Sensor FST S/N: 1\nx\nI,S,X");
+    EXPECT_EQ(run("records --grammar fst '" + path("in") + "'"), 1);
+    ASSERT_EQ(out_.size(), 2u);
+    EXPECT_EQ(out_[0], R"({"event":"mouthpiece"})");
+    EXPECT_EQ(out_[1], R"({"event":"error","code":30,"ext":45,"message":"BŁĄD: Dane wejściowe )"
+                       R"(niezgodne z definicjami parsera! Kod rozszerzony: 45"})");
+}
+
+TEST_F(RecordsCommand, EmptyInputIsNoRecord) {
+    EXPECT_EQ(run("records --grammar iv"), 0);
+    EXPECT_TRUE(out_.empty());
+}
+
+TEST_F(RecordsCommand, BadArgumentsAreRefused) {
+    for (const char* args :
+         {"records", "records --grammar xyz", "records --grammar fst --chunk 0",
+          "records --grammar fst --chunk 65536", "records --grammar fst --chunk",
+          "records --grammar fst --chunk 5x", "records --grammar iv a b",
+          "records --grammar iv --verbose", "records --grammar iv /nonexistent/capture"}) {
+        EXPECT_NE(run(args), 0) << args;
+        EXPECT_TRUE(out_.empty()) << args;
+        EXPECT_NE(err_.find("records"), std::string::npos) << args << ": " << err_;
+    }
+}
+
+#endif
+
+} // namespace
+} // namespace vorpanel
