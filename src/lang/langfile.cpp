@@ -3,6 +3,7 @@
 #include <ini.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -44,8 +45,9 @@ bool LanguageTexts::contains(std::string_view key) const {
 
 namespace {
 
+// The same test as inih's, so that the reader and inih agree on what opens a section.
 bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -134,7 +136,10 @@ char kStartCommentPrefixes[] = ";#";
 char kInlineCommentPrefixes[] = ";";
 
 // Debian's inih takes its options at run time, process-wide; they are set before every parse,
-// under one lock, so nothing else in the process can change them half-way.
+// under one lock, so nothing else in the process can change them half-way. Its defaults are
+// not the common INI rules: an indented line continues the previous text, " ;" starts a
+// comment inside a text, and a line over 199 bytes is split, its tail read as a line of its
+// own (which could define a key that the file never wrote).
 void parse(ParseState& state) {
     static std::mutex mutex;
     const std::lock_guard lock(mutex);

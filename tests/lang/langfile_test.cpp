@@ -2,6 +2,7 @@
 #include "lang_test_support.h"
 
 #include <gtest/gtest.h>
+#include <ini.h>
 
 #include <string>
 #include <vector>
@@ -89,6 +90,19 @@ TEST(LanguageTexts, LookupFollowsCommonIniRules) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(parseLanguageTexts(c.content, "L").value(c.key), c.expected);
     }
+}
+
+TEST(LanguageTexts, KeepsItsRulesWhateverInihWasSetTo) {
+    // inih's options are process-wide; the reader sets its own before every parse.
+    ini_allow_multiline = true;
+    ini_allow_inline_comments = true;
+    ini_use_stack = true;
+    ini_max_line = 20;
+    const std::string content = "[L]\n1=one ; two\n  more\n2=" + std::string(100, 'y') + "\n";
+    const LanguageTexts texts = parseLanguageTexts(content, "L");
+    EXPECT_EQ(texts.text(1), "one ; two");
+    EXPECT_EQ(texts.text(2), std::string(100, 'y'));
+    EXPECT_EQ(texts.pairs().size(), 2u);
 }
 
 TEST(LanguageTexts, SectionLookupIsExact) {
