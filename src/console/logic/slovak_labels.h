@@ -14,7 +14,4 @@ inline constexpr std::array<std::string_view, kSlovakLabelCount> kPrintoutLabels
     "Rodzaj Testu", "Test Ilosciowy", "TEST ILOSCIOWY",     "Temperatura",
     "Data",         "Czas",           "KONTROLA CZYSTOSCI", "Kod Bledu"};
 
-// The language whose texts replace the labels.
-inline constexpr std::string_view kSlovakLanguage = "Slovensky";
-
 } // namespace vorpanel

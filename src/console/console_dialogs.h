@@ -1,0 +1,42 @@
+#pragma once
+// Every modal box, file dialog and outside call of the main window goes through this seam,
+// so tests replace it and never block.
+
+#include <QString>
+#include <QUrl>
+
+class QDialog;
+class QWidget;
+
+namespace vorpanel {
+
+class ConsoleDialogs {
+public:
+    virtual ~ConsoleDialogs() = default;
+
+    // An error box: error icon, OK button, task-modal. owner may be null.
+    virtual void errorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
+    // Save and open dialogs; an empty result means cancelled. filter is in Qt's form,
+    // "Zentor Data File (*.zdf)".
+    virtual QString saveFileName(QWidget* owner, const QString& filter,
+                                 const QString& defaultSuffix, const QString& suggestedName) = 0;
+    virtual QString openFileName(QWidget* owner, const QString& filter,
+                                 const QString& defaultSuffix) = 0;
+    // Runs a dialog modally and returns its result code.
+    virtual int exec(QDialog& dialog) = 0;
+    virtual void openUrl(const QUrl& url) = 0;
+};
+
+// The real boxes and dialogs.
+class StandardConsoleDialogs : public ConsoleDialogs {
+public:
+    void errorBox(QWidget* owner, const QString& caption, const QString& text) override;
+    QString saveFileName(QWidget* owner, const QString& filter, const QString& defaultSuffix,
+                         const QString& suggestedName) override;
+    QString openFileName(QWidget* owner, const QString& filter,
+                         const QString& defaultSuffix) override;
+    int exec(QDialog& dialog) override;
+    void openUrl(const QUrl& url) override;
+};
+
+} // namespace vorpanel

@@ -1,0 +1,875 @@
+#include "console/formmain.h"
+
+#include "console/console_dialogs.h"
+#include "console/console_icons.h"
+#include "console/fst_table_model.h"
+#include "console/logic/error_message.h"
+#include "console/logic/settings.h"
+#include "console/logic/web_links.h"
+#include "console/text_page_view.h"
+#include "datafile/datafile.h"
+#include "lang/lang.h"
+#include "platform/dispatcher.h"
+#include "platform/qt/qstring_cp1250.h"
+#include "tools/dialog_language.h"
+#include "tools/fst_clock_command.h"
+#include "tools/port_dialog_command.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace vorpanel {
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopBound{10000};
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+const char* modeName(Mode mode) {
+    switch (mode) {
+    case Mode::FstMemory:
+        return "FST - Pami\xC4\x99\xC4\x87";
+    case Mode::FstTest:
+        return "FST - Test";
+    case Mode::Asiv:
+        break;
+    }
+    return "ASIV";
+}
+
+FstRecord recordOf(const TASFSTData& item) {
+    FstRecord r;
+    r.serialNumber = item.SerialNumber;
+    r.protocol = item.Protocol.view();
+    r.testNumber = item.TestNumber;
+    r.resultText = item.ResultText.view();
+    r.result = item.Result;
+    r.time = {item.TestTime.Second, item.TestTime.Minute, item.TestTime.Hour,
+              item.TestTime.Day,    item.TestTime.Month,  item.TestTime.Year};
+    r.testType = item.TestType.view();
+    r.testStatus = item.TestStatus.view();
+    r.recordsReceived = item.RecordsReceived;
+    return r;
+}
+
+std::optional<PortOpenFailure> failureOf(const SerialOpenError& error) {
+    if (!error.failed()) {
+        return std::nullopt;
+    }
+    PortOpenFailure f;
+    f.devicePath = error.path;
+    f.reason = toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str()));
+    switch (error.kind) {
+    case OpenFailureKind::Permission:
+        f.kind = PortOpenFailure::Kind::Permission;
+        break;
+    case OpenFailureKind::Busy:
+        f.kind = PortOpenFailure::Kind::Busy;
+        break;
+    case OpenFailureKind::Missing:
+        f.kind = PortOpenFailure::Kind::Missing;
+        break;
+    default:
+        f.kind = PortOpenFailure::Kind::Other;
+        break;
+    }
+    return f;
+}
+
+} // namespace
+
+TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& dialogs,
+               MainWindowOptions options)
+    : dispatcher_(dispatcher), settings_(settings), dialogs_(dialogs),
+      options_(std::move(options)) {
+    asIV_ = std::make_unique<TAlcosensorIV>(dispatcher_);
+    asFST_ = std::make_unique<TAlcosensorFST>(dispatcher_);
+    asIV_->ParserEnabled = false;
+    if (options_.serialOpener) {
+        asIV_->SetSerialOpener(options_.serialOpener);
+        asFST_->SetSerialOpener(options_.serialOpener);
+    }
+    buildLayout();
+    connectComponents();
+    AdvOfficePager1->setCurrentWidget(AdvOfficePager11);
+
+    const std::string key = ReadSetting(kSettingDataFileKey);
+    dataFileKey_ = key.empty() ? std::string(kDefaultDataFileKey) : key;
+    languageName_ = initialLanguageName(ReadSetting(kLanguageSetting));
+    BuildLanguageMenu();
+    ApplyLanguageTexts();
+
+    displayTimer_.setInterval(50);
+    connect(&displayTimer_, &QTimer::timeout, this, [this] { gridModel->sync(); });
+    displayTimer_.start();
+    updateStatus();
+}
+
+TfMain::~TfMain() {
+    // The components stop their readers first, while every widget a handler uses exists.
+    asIV_.reset();
+    asFST_.reset();
+}
+
+std::string TfMain::ReadSetting(std::string_view name) const {
+    return vorpanel::ReadSetting(settings_, name);
+}
+
+void TfMain::WriteSetting(std::string_view name, std::string_view value) {
+    vorpanel::WriteSetting(settings_, name, value);
+}
+
+std::filesystem::path TfMain::languageFile() const {
+    if (!options_.languageFile.empty()) {
+        return options_.languageFile;
+    }
+    const std::filesystem::path exeDir = QCoreApplication::applicationDirPath().toStdString();
+    return findLanguageFile(exeDir, exeDir.parent_path() / "share" / "vorpanel");
+}
+
+// ---- layout ---------------------------------------------------------------------------
+
+void TfMain::buildLayout() {
+    setWindowTitle(QStringLiteral("Vorpanel v4.1"));
+    setWindowIcon(QIcon(consoleLogo(64)));
+    resize(698, 544);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(2, 114, 170));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    buildMenus();
+    buildToolbar();
+    buildPages();
+
+    statusLink = new QLabel(this);
+    statusLink->setObjectName(QStringLiteral("statusLink"));
+    statusProgress = new QLabel(this);
+    statusProgress->setObjectName(QStringLiteral("statusProgress"));
+    statusBar()->addWidget(statusLink, 1);
+    statusBar()->addPermanentWidget(statusProgress);
+}
+
+void TfMain::buildMenus() {
+    auto action = [this](QMenu* menu, const char* objectName, const char* caption,
+                         void (TfMain::*handler)()) {
+        QAction* a = menu->addAction(u8(caption));
+        a->setObjectName(QString::fromLatin1(objectName));
+        connect(a, &QAction::triggered, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        return a;
+    };
+    QMenuBar* bar = menuBar();
+    Plik1 = bar->addMenu(u8("Plik"));
+    Plik1->setObjectName(QStringLiteral("Plik1"));
+    Bezszyfrowania1 = Plik1->addMenu(u8("Bez szyfrowania"));
+    Bezszyfrowania1->setObjectName(QStringLiteral("Bezszyfrowania1"));
+    Bezszyfrowania1->menuAction()->setVisible(false);
+    Zapisz3 = action(Bezszyfrowania1, "Zapisz3", "Zapisz", &TfMain::Zapisz3Click);
+    Otworz1 = action(Bezszyfrowania1, "Otworz1", "Otwórz", &TfMain::Otworz1Click);
+    Zapisz1 = action(Plik1, "Zapisz1", "Zapisz", &TfMain::bSaveClick);
+    ZapiszdoXLS1 = action(Plik1, "ZapiszdoXLS1", "Eksportuj do XLS", &TfMain::ZapiszdoXLS1Click);
+    EksportujdoCSV1 =
+        action(Plik1, "EksportujdoCSV1", "Eksportuj do CSV", &TfMain::EksportujdoCSV1Click);
+    Otwrz1 = action(Plik1, "Otwrz1", "Otwórz", &TfMain::bOpenClick);
+    Drukuj1 = action(Plik1, "Drukuj1", "Drukuj", &TfMain::bPrintClick);
+    Ustawieniawydrukutabeli1 =
+        action(Plik1, "Ustawieniawydrukutabeli1", "Ustawienia wydruku tabeli",
+               &TfMain::Ustawieniawydrukutabeli1Click);
+    Zamknij1 = action(Plik1, "Zamknij1", "Zamknij", &TfMain::Zamknij1Click);
+
+    Edycja1 = bar->addMenu(u8("Edycja"));
+    Edycja1->setObjectName(QStringLiteral("Edycja1"));
+    Wyczy1 = action(Edycja1, "Wyczy1", "Wyczyść", &TfMain::Wyczy1Click);
+
+    Narzdzia1 = bar->addMenu(u8("Narzędzia"));
+    Narzdzia1->setObjectName(QStringLiteral("Narzdzia1"));
+    FSTzmianadatyiczasu1 = action(Narzdzia1, "FSTzmianadatyiczasu1", "FST - zmiana daty i czasu",
+                                  &TfMain::FSTzmianadatyiczasu1Click);
+    FSTzmianadatyiczasu1->setEnabled(false);
+
+    Ustawienia1 = bar->addMenu(u8("Ustawienia"));
+    Ustawienia1->setObjectName(QStringLiteral("Ustawienia1"));
+    Port1 = action(Ustawienia1, "Port1", "Port", &TfMain::Port1Click);
+
+    Jzyk1 = bar->addMenu(u8("Język"));
+    Jzyk1->setObjectName(QStringLiteral("Jzyk1"));
+    languageGroup = new QActionGroup(this);
+    languageGroup->setExclusive(true);
+
+    WWW1 = bar->addMenu(u8("WWW"));
+    WWW1->setObjectName(QStringLiteral("WWW1"));
+    Stronadomowaproduktu1 = action(WWW1, "Stronadomowaproduktu1", "Strona domowa produktu",
+                                   &TfMain::Stronadomowaproduktu1Click);
+    Stronadomowaproduktu1->setVisible(false);
+    ZentorInternational1 =
+        action(WWW1, "ZentorInternational1", "Zentor International", &TfMain::AdvPicture1Click);
+    Omberly1 = action(WWW1, "Omberly1", "Omberly", &TfMain::Omberly1Click);
+    Omberly1->setVisible(false);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Otwrz2 = action(PopupMenu1, "Otwrz2", "Otwórz", &TfMain::bOpenClick);
+    Zapisz2 = action(PopupMenu1, "Zapisz2", "Zapisz", &TfMain::bSaveClick);
+    Wyczy2 = action(PopupMenu1, "Wyczy2", "Wyczyść", &TfMain::Wyczy1Click);
+}
+
+void TfMain::buildToolbar() {
+    QToolBar* bar = addToolBar(QStringLiteral("AdvToolBar2"));
+    bar->setObjectName(QStringLiteral("AdvToolBar2"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    auto button = [this, bar](const char* name, ConsoleIcon icon, void (TfMain::*handler)()) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(consoleIcon(icon));
+        b->setFixedSize(23, 22);
+        b->setAutoRaise(true);
+        connect(b, &QToolButton::clicked, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        bar->addWidget(b);
+        return b;
+    };
+    bOpen = button("bOpen", ConsoleIcon::Open, &TfMain::bOpenClick);
+    bSave = button("bSave", ConsoleIcon::Save, &TfMain::bSaveClick);
+    bar->addSeparator();
+    bPrint = button("bPrint", ConsoleIcon::Print, &TfMain::bPrintClick);
+    bClear = button("bClear", ConsoleIcon::Clear, &TfMain::Wyczy1Click);
+    bar->addSeparator();
+    bSetPort = button("bSetPort", ConsoleIcon::Port, &TfMain::Port1Click);
+    bar->addSeparator();
+
+    ComboBox1 = new QComboBox(bar);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems({"8", "9", "10", "11", "12", "14", "16", "18", "20"});
+    ComboBox1->setCurrentText(QStringLiteral("14"));
+    ComboBox1->setMinimumWidth(47);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, [this] { ComboBox1Change(); });
+    bar->addWidget(ComboBox1);
+
+    auto* panel = new QWidget(bar);
+    panel->setObjectName(QStringLiteral("AdvPanel1"));
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(8, 0, 4, 0);
+    rbASIV = new QRadioButton(QStringLiteral("ASIV"), panel);
+    rbASIV->setObjectName(QStringLiteral("rbASIV"));
+    rbFST_MEM = new QRadioButton(u8("FST - Pamięć"), panel);
+    rbFST_MEM->setObjectName(QStringLiteral("rbFST_MEM"));
+    rbFST_TEST = new QRadioButton(u8("FST - Test"), panel);
+    rbFST_TEST->setObjectName(QStringLiteral("rbFST_TEST"));
+    auto* group = new QButtonGroup(panel);
+    for (QRadioButton* rb : {rbASIV, rbFST_MEM, rbFST_TEST}) {
+        group->addButton(rb);
+        layout->addWidget(rb);
+    }
+    rbASIV->setChecked(true);
+    for (QRadioButton* rb : {rbASIV, rbFST_MEM, rbFST_TEST}) {
+        connect(rb, &QRadioButton::toggled, this, [this](bool checked) {
+            if (!checked) {
+                return;
+            }
+            if (inConnection_) {
+                // Selected by the connection routine: a failure ends its guarded block.
+                try {
+                    rbASIVClick();
+                } catch (const std::exception&) {
+                    nestedFailure_ = true;
+                }
+            } else {
+                runGuarded([this] { rbASIVClick(); });
+            }
+        });
+    }
+    bar->addWidget(panel);
+}
+
+void TfMain::buildPages() {
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    AdvOfficePager1 = new QTabWidget(central);
+    AdvOfficePager1->setObjectName(QStringLiteral("AdvOfficePager1"));
+    AdvOfficePager1->setTabPosition(QTabWidget::South);
+    AdvOfficePager1->setAutoFillBackground(true);
+
+    AdvOfficePager11 = new QWidget;
+    AdvOfficePager11->setObjectName(QStringLiteral("AdvOfficePager11"));
+    auto* textLayout = new QVBoxLayout(AdvOfficePager11);
+    textLayout->setContentsMargins(0, 0, 0, 0);
+    Memo = new TextPageView(page_, AdvOfficePager11);
+    QFont memoFont(QStringLiteral("ER Courier"));
+    memoFont.setStyleHint(QFont::TypeWriter);
+    memoFont.setFamilies({QStringLiteral("ER Courier"), QStringLiteral("Courier New"),
+                          QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Monospace")});
+    memoFont.setPointSize(14);
+    memoFont.setBold(true);
+    memoFont.setItalic(true);
+    Memo->setFont(memoFont);
+    Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Memo, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu1->popup(Memo->mapToGlobal(pos)); });
+    textLayout->addWidget(Memo);
+    AdvOfficePager1->addTab(AdvOfficePager11, QStringLiteral("Text"));
+
+    AdvOfficePager12 = new QWidget;
+    AdvOfficePager12->setObjectName(QStringLiteral("AdvOfficePager12"));
+    auto* gridLayout = new QVBoxLayout(AdvOfficePager12);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    Grid = new QTableView(AdvOfficePager12);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    gridModel = new FstTableModel(table_, this);
+    Grid->setModel(gridModel);
+    Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    Grid->setShowGrid(true);
+    Grid->setSortingEnabled(true);
+    Grid->horizontalHeader()->setSortIndicatorShown(true);
+    Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid->horizontalHeader()->setFixedHeight(22);
+    QFont headerFont(QStringLiteral("Tahoma"));
+    headerFont.setBold(true);
+    Grid->horizontalHeader()->setFont(headerFont);
+    Grid->verticalHeader()->setVisible(false);
+    Grid->verticalHeader()->setDefaultSectionSize(20);
+    const int widths[kFstColumnCount] = {84, 54, 76, 66, 132, 61, 87};
+    for (int c = 0; c < static_cast<int>(kFstColumnCount); ++c) {
+        Grid->setColumnWidth(c, widths[c]);
+    }
+    gridLayout->addWidget(Grid);
+    AdvOfficePager1->addTab(AdvOfficePager12, u8("Tabela FST"));
+    row->addWidget(AdvOfficePager1, 1);
+
+    AdvPicture1 = new QLabel(central);
+    AdvPicture1->setObjectName(QStringLiteral("AdvPicture1"));
+    AdvPicture1->setFixedWidth(95);
+    AdvPicture1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    AdvPicture1->setPixmap(consoleLogo(80));
+    AdvPicture1->setCursor(Qt::PointingHandCursor);
+    AdvPicture1->installEventFilter(this);
+    row->addWidget(AdvPicture1);
+    setCentralWidget(central);
+}
+
+bool TfMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == AdvPicture1 && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        runGuarded([this] { AdvPicture1Click(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfMain::connectComponents() {
+    asIV_->OnData = [this](TAlcosensor* s, const char* b) { AsIVData(s, b); };
+    asIV_->OnError = [this](TAlcosensor* s, const std::string& e, int c, int x) {
+        AsIVError(s, e, c, x);
+    };
+    asFST_->OnItem = [this](TAlcosensor* s, TASFSTData* item) { AsFSTItem(s, item); };
+    asFST_->OnError = [this](TAlcosensor* s, const std::string& e, int c, int x) {
+        AsFSTError(s, e, c, x);
+    };
+    for (TAlcosensor* c :
+         {static_cast<TAlcosensor*>(asIV_.get()), static_cast<TAlcosensor*>(asFST_.get())}) {
+        c->OnActivate = [this](TAlcosensor*) {
+            connected_ = true;
+            updateStatus();
+        };
+        c->OnDeactivate = [this](TAlcosensor*) {
+            connected_ = false;
+            updateStatus();
+        };
+    }
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        // After the window is on screen, as the on-show event of the original did.
+        QTimer::singleShot(0, this, [this] { runGuarded([this] { FormShow(); }); });
+    }
+}
+
+// ---- errors ---------------------------------------------------------------------------
+
+void TfMain::showError(const QString& text, bool owned) {
+    dialogs_.errorBox(owned ? this : nullptr, fromCp1250(slots_.ErrorCaption), text);
+}
+
+void TfMain::showException(const std::exception& error) {
+    dialogs_.errorBox(this, QCoreApplication::applicationName(),
+                      QString::fromLocal8Bit(error.what()));
+}
+
+// Commands end at an exception, which the standard error box shows (as the class library's
+// default handler did).
+void TfMain::runGuarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showException(error);
+    }
+}
+
+// ---- connection -----------------------------------------------------------------------
+
+Mode TfMain::selectedMode() const {
+    if (rbFST_MEM->isChecked()) {
+        return Mode::FstMemory;
+    }
+    if (rbFST_TEST->isChecked()) {
+        return Mode::FstTest;
+    }
+    return Mode::Asiv;
+}
+
+void TfMain::deactivateBoth() {
+    asIV_->SetActive(false);
+    asFST_->SetActive(false);
+    // The readers may be handing over a chunk, a record or an error right now: keep
+    // serving them until both have let go.
+    dispatcher_.serveUntil([this] { return !asIV_->GetActive(); }, kStopBound);
+    dispatcher_.serveUntil([this] { return !asFST_->GetActive(); }, kStopBound);
+    connected_ = false;
+}
+
+void TfMain::activate(TAlcosensor& component) {
+    const std::uint32_t port = component.PortSzeregowy;
+    const std::string bound = ReadSetting(portBindingSettingName(static_cast<int>(port)));
+    // Resolved here on the UI thread; the reader only gets the answer.
+    component.SetPortResolver(
+        [port, bound](std::uint32_t n) { return n == port ? bound : std::string(); });
+    lastDevice_ = resolvePortDevice(port, [&](std::uint32_t) { return bound; });
+    if (!component.GetActive()) {
+        recordsReceived_ = 0;
+        testsTotal_ = 0;
+    }
+    component.SetActive(true);
+}
+
+void TfMain::FormShow() {
+    deactivateBoth();
+    updateStatus();
+    const bool outer = !inConnection_;
+    inConnection_ = true;
+    try {
+        const auto index = strictInteger(ReadSetting(kSettingCommPort));
+        if (!index) {
+            throw std::invalid_argument("CommPort is not a number");
+        }
+        const Mode mode = modeOfSetting(ReadSetting(kSettingMode));
+        QRadioButton* button = mode == Mode::FstMemory ? rbFST_MEM
+                               : mode == Mode::FstTest ? rbFST_TEST
+                                                       : rbASIV;
+        nestedFailure_ = false;
+        if (!button->isChecked()) {
+            button->setChecked(true); // runs the mode switch and, nested, this routine
+        }
+        if (nestedFailure_) {
+            throw std::runtime_error("mode switch failed");
+        }
+        FSTzmianadatyiczasu1->setEnabled(clockToolEnabled(mode));
+        const auto port = static_cast<std::uint32_t>(*index + 1);
+        asIV_->PortSzeregowy = port;
+        asFST_->PortSzeregowy = port;
+    } catch (const std::exception&) {
+        // A missing or malformed setting leaves mode and port as they are.
+    }
+    if (outer) {
+        inConnection_ = false;
+    }
+    activate(rbFST_MEM->isChecked() ? static_cast<TAlcosensor&>(*asFST_)
+                                    : static_cast<TAlcosensor&>(*asIV_));
+    updateStatus();
+}
+
+void TfMain::rbASIVClick() {
+    const Mode mode = selectedMode();
+    WriteSetting(kSettingMode, settingOfMode(mode));
+    FSTzmianadatyiczasu1->setEnabled(clockToolEnabled(mode));
+    FormShow();
+}
+
+// ---- commands -------------------------------------------------------------------------
+
+void TfMain::Port1Click() {
+    bool confirmed = false;
+    if (options_.portDialog) {
+        confirmed = options_.portDialog(this);
+    } else {
+        PortDialogServices services;
+        services.applyTexts = portDialogLanguage(languageFile(), languageName_);
+        services.showModal = [this](TfSetPort& dialog) { return dialogs_.exec(dialog); };
+        confirmed = runPortDialog(this, settings_, services);
+    }
+    if (confirmed) {
+        FormShow();
+    }
+}
+
+void TfMain::ComboBox1Change() {
+    bool ok = false;
+    const int size = ComboBox1->currentText().toInt(&ok);
+    if (!ok || size <= 0) {
+        throw std::invalid_argument("'" + ComboBox1->currentText().toStdString() +
+                                    "' is not a valid integer value");
+    }
+    QFont font = Memo->font();
+    font.setPointSize(size);
+    Memo->setFont(font);
+}
+
+void TfMain::Wyczy1Click() {
+    table_.clear();
+    gridModel->reset();
+    page_.clear();
+    Memo->refresh();
+}
+
+void TfMain::Zamknij1Click() {
+    close();
+}
+
+void TfMain::openUrl(const std::string& address) {
+    dialogs_.openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void TfMain::AdvPicture1Click() {
+    openUrl(webLinkAddress(settings_, logoLink(languageName_)));
+}
+
+void TfMain::Stronadomowaproduktu1Click() {
+    openUrl(webLinkAddress(settings_, WebLink::ProductPage));
+}
+
+void TfMain::Omberly1Click() {
+    openUrl(webLinkAddress(settings_, WebLink::Maker));
+}
+
+QString TfMain::dataFileFilter() const {
+    return QStringLiteral("%1 (*.%2)")
+        .arg(QString::fromLatin1(kDataFileTypeLabel.data(),
+                                 static_cast<qsizetype>(kDataFileTypeLabel.size())),
+             QString::fromLatin1(kDataFileExtension.data(),
+                                 static_cast<qsizetype>(kDataFileExtension.size())));
+}
+
+void TfMain::bSaveClick() {
+    const std::string text = page_.text(); // the text as it is before the dialog
+    const QString name = dialogs_.saveFileName(this, dataFileFilter(), QStringLiteral("zdf"), {});
+    if (name.isEmpty()) {
+        return;
+    }
+    saveDataFile(name.toStdString(), text, dataFileKey_);
+}
+
+void TfMain::bOpenClick() {
+    const QString name = dialogs_.openFileName(this, dataFileFilter(), QStringLiteral("zdf"));
+    if (name.isEmpty()) {
+        return;
+    }
+    page_.clear();
+    DataFileResult result = openDataFile(name.toStdString(), dataFileKey_);
+    if (!result) {
+        Memo->refresh();
+        showError(fromCp1250(slots_.BadFileMessage), false);
+        return;
+    }
+    page_.setText(std::move(result).text());
+    Memo->refresh();
+}
+
+void TfMain::Zapisz3Click() {
+    const QString name = dialogs_.saveFileName(this, dataFileFilter(), QStringLiteral("zdf"), {});
+    if (!name.isEmpty()) {
+        savePlainText(name.toStdString(), page_.text());
+    }
+}
+
+void TfMain::Otworz1Click() {
+    const QString name = dialogs_.openFileName(this, dataFileFilter(), QStringLiteral("zdf"));
+    if (name.isEmpty()) {
+        return;
+    }
+    std::string text = openPlainText(name.toStdString());
+    if (text != page_.text()) {
+        page_.setText(std::move(text));
+    }
+}
+
+void TfMain::bPrintClick() {}
+void TfMain::ZapiszdoXLS1Click() {}
+void TfMain::EksportujdoCSV1Click() {}
+void TfMain::Ustawieniawydrukutabeli1Click() {}
+
+void TfMain::FSTzmianadatyiczasu1Click() {
+    if (options_.clockCommand) {
+        options_.clockCommand(this);
+        return;
+    }
+    FstLinkControl link;
+    link.getActive = [this] { return asFST_->GetActive(); };
+    link.setActive = [this](bool active) {
+        if (active) {
+            activate(*asFST_);
+        } else {
+            asFST_->SetActive(false);
+            connected_ = false;
+        }
+        updateStatus();
+    };
+    link.portNumber = [this] { return static_cast<int>(asFST_->PortSzeregowy); };
+    FstClockCommandServices services;
+    services.dispatcher = &dispatcher_;
+    const std::uint32_t port = asFST_->PortSzeregowy;
+    const std::string bound = ReadSetting(portBindingSettingName(static_cast<int>(port)));
+    services.resolver = [port, bound](std::uint32_t n) {
+        return n == port ? bound : std::string();
+    };
+    services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
+    services.showModal = [this](TfSetDate& dialog) { dialogs_.exec(dialog); };
+    runFstClockCommand(this, link, slots_.FstInactiveMessage, services);
+}
+
+// ---- languages ------------------------------------------------------------------------
+
+void TfMain::BuildLanguageMenu() {
+    for (const LanguageMenuItem& item :
+         languageMenuItems(readLanguageNames(languageFile()), languageName_)) {
+        QAction* a = Jzyk1->addAction(fromCp1250(item.caption));
+        a->setCheckable(true);
+        a->setChecked(item.checked);
+        languageGroup->addAction(a);
+        connect(a, &QAction::triggered, this,
+                [this, a] { runGuarded([this, a] { LanguageItemClick(a); }); });
+    }
+}
+
+void TfMain::LanguageItemClick(QAction* item) {
+    item->setChecked(true);
+    languageName_ = languageNameFromCaption(toCp1250Lossy(item->text()));
+    WriteSetting(kLanguageSetting, languageName_);
+    ApplyLanguageTexts();
+}
+
+void TfMain::setLanguageTarget(std::string_view target, const std::string& text) {
+    if (slots_.assign(target, text)) {
+        return;
+    }
+    const QString value = fromCp1250(text);
+    constexpr std::string_view kHeader = "Grid.Columns[";
+    if (target.substr(0, kHeader.size()) == kHeader) {
+        const int column = target[kHeader.size()] - '0';
+        if (column >= 0 && column < static_cast<int>(kFstColumnCount)) {
+            table_.setHeader(static_cast<std::size_t>(column), text);
+        }
+        return;
+    }
+    if (languageTargets_.empty()) {
+        auto caption = [](QAction* a) { return [a](const QString& t) { a->setText(t); }; };
+        auto menu = [](QMenu* m) { return [m](const QString& t) { m->setTitle(t); }; };
+        auto hint = [](QWidget* w) { return [w](const QString& t) { w->setToolTip(t); }; };
+        languageTargets_ = {
+            {"bOpen.Hint", hint(bOpen)},
+            {"bSave.Hint", hint(bSave)},
+            {"bPrint.Hint", hint(bPrint)},
+            {"bClear.Hint", hint(bClear)},
+            {"bSetPort.Hint", hint(bSetPort)},
+            {"Otwrz1.Caption", caption(Otwrz1)},
+            {"Zapisz1.Caption", caption(Zapisz1)},
+            {"Wyczy1.Caption", caption(Wyczy1)},
+            {"Drukuj1.Caption", caption(Drukuj1)},
+            {"Otwrz2.Caption", caption(Otwrz2)},
+            {"Zapisz2.Caption", caption(Zapisz2)},
+            {"Wyczy2.Caption", caption(Wyczy2)},
+            {"Plik1.Caption", menu(Plik1)},
+            {"Edycja1.Caption", menu(Edycja1)},
+            {"Jzyk1.Caption", menu(Jzyk1)},
+            {"Zamknij1.Caption", caption(Zamknij1)},
+            {"Ustawienia1.Caption", menu(Ustawienia1)},
+            {"Port1.Caption", caption(Port1)},
+            {"Stronadomowaproduktu1.Caption", caption(Stronadomowaproduktu1)},
+            {"Narzdzia1.Caption", menu(Narzdzia1)},
+            {"FSTzmianadatyiczasu1.Caption", caption(FSTzmianadatyiczasu1)},
+            {"ZapiszdoXLS1.Caption", caption(ZapiszdoXLS1)},
+            {"EksportujdoCSV1.Caption", caption(EksportujdoCSV1)},
+            {"Ustawieniawydrukutabeli1.Caption", caption(Ustawieniawydrukutabeli1)},
+            {"AdvOfficePager12.Caption",
+             [this](const QString& t) {
+                 AdvOfficePager1->setTabText(AdvOfficePager1->indexOf(AdvOfficePager12), t);
+             }},
+            {"rbFST_TEST.Caption", [this](const QString& t) { rbFST_TEST->setText(t); }},
+            {"rbFST_MEM.Caption", [this](const QString& t) { rbFST_MEM->setText(t); }},
+        };
+    }
+    if (const auto it = languageTargets_.find(target); it != languageTargets_.end()) {
+        it->second(value);
+    }
+}
+
+void TfMain::ApplyLanguageTexts() {
+    ::vorpanel::ApplyLanguageTexts(mainWindowTextTable(), languageFile(), languageName_,
+                                   [this](std::string_view target, const std::string& text) {
+                                       setLanguageTarget(target, text);
+                                   });
+    gridModel->headersChanged();
+    menuBar()->update();
+    updateStatus();
+}
+
+// ---- component events -----------------------------------------------------------------
+
+void TfMain::AsIVData(TAlcosensor*, const char* buffer) {
+    const std::string_view chunk =
+        buffer == nullptr ? std::string_view() : std::string_view(buffer);
+    if (rbFST_TEST->isChecked()) {
+        page_.appendPrintout(chunk,
+                             languageName_ == kSlovakLanguage ? &slots_.SlovakLabels : nullptr);
+    } else {
+        page_.appendRaw(chunk);
+    }
+    Memo->scrollToEndSoon();
+}
+
+void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorCode,
+                       int ErrorCodeExt) {
+    std::optional<PortOpenFailure> failure;
+    if (ErrorCode == kPortOpenErrorCode && Sender != nullptr) {
+        failure = failureOf(Sender->LastOpenError());
+    }
+    if (ErrorCode == kPortOpenErrorCode) {
+        connected_ = false;
+    }
+    updateStatus();
+    const QString text =
+        fromCp1250(errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure));
+    if (errorBoxOpen_) {
+        return; // one box at a time: the operator already has the link's failure in front
+    }
+    errorBoxOpen_ = true;
+    try {
+        showError(text, true);
+    } catch (...) {
+        errorBoxOpen_ = false;
+        throw;
+    }
+    errorBoxOpen_ = false;
+}
+
+void TfMain::AsFSTError(TAlcosensor* Sender, const std::string& Error, int ErrorCode,
+                        int ErrorCodeExt) {
+    AsIVError(Sender, Error, ErrorCode, ErrorCodeExt);
+}
+
+FstTexts TfMain::fstTexts() const {
+    FstTexts t;
+    t.headers = table_.headers();
+    t.passive = slots_.PassiveText;
+    t.subject = slots_.SubjectText;
+    t.roadBlock = slots_.RoadBlockText;
+    t.calibration = slots_.CalibrationText;
+    t.accuracyCheck = slots_.AccuracyCheckText;
+    t.criteriaMet = slots_.CriteriaMetText;
+    t.operatorAbort = slots_.OperatorAbortText;
+    return t;
+}
+
+RegionalFormat TfMain::regionalFormat() const {
+    RegionalFormat f;
+    const QLocale locale;
+    const QString decimal = locale.decimalPoint();
+    f.decimalSeparator = decimal.size() == 1 && decimal[0].unicode() < 0x80
+                             ? static_cast<char>(decimal[0].unicode())
+                             : '.';
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
+    timeFormat = timeFormat.trimmed();
+    const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
+    f.formatDateTime = [locale, dateFormat, timeFormat](const CivilDateTime& v) {
+        const QDate date(v.year, v.month, v.day);
+        QString text = locale.toString(date, dateFormat);
+        if (!v.midnight()) {
+            text +=
+                QLatin1Char(' ') + locale.toString(QTime(v.hour, v.minute, v.second), timeFormat);
+        }
+        return toCp1250Lossy(text);
+    };
+    return f;
+}
+
+void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
+    if (Item == nullptr) {
+        return;
+    }
+    const FstBlock block = buildFstBlock(recordOf(*Item), fstTexts(), regionalFormat());
+    for (const std::string& line : block.lines) {
+        page_.addLine(line);
+    }
+    table_.addRecord(block);
+    recordsReceived_ = Item->RecordsReceived;
+    testsTotal_ = Item->TestsTotal;
+    updateStatus();
+}
+
+void TfMain::refreshDisplay() {
+    gridModel->sync();
+    Memo->refresh();
+}
+
+// ---- status bar ------------------------------------------------------------------------
+
+QString TfMain::statusText() const {
+    return statusLink->text() + QStringLiteral(" | ") + statusProgress->text();
+}
+
+void TfMain::updateStatus() {
+    if (statusLink == nullptr) {
+        return;
+    }
+    const Mode mode = selectedMode();
+    const TAlcosensor& component = mode == Mode::FstMemory
+                                       ? static_cast<const TAlcosensor&>(*asFST_)
+                                       : static_cast<const TAlcosensor&>(*asIV_);
+    QString text = u8(modeName(mode)) + QStringLiteral(" | COM%1").arg(component.PortSzeregowy);
+    if (!lastDevice_.empty()) {
+        text += QStringLiteral(" (%1)").arg(QString::fromStdString(lastDevice_));
+    }
+    text += connected_ ? u8(" | połączono") : u8(" | brak połączenia");
+    statusLink->setText(text);
+    if (mode == Mode::FstMemory && testsTotal_ > 0) {
+        statusProgress->setText(QStringLiteral("%1 / %2").arg(recordsReceived_).arg(testsTotal_));
+    } else if (mode == Mode::FstMemory && recordsReceived_ > 0) {
+        statusProgress->setText(QString::number(recordsReceived_));
+    } else {
+        statusProgress->clear();
+    }
+}
+
+} // namespace vorpanel
