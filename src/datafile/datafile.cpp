@@ -99,8 +99,9 @@ std::string encodeDataFile(std::string_view text, std::string_view key) {
         file.append(kLineBreak);
         return file;
     }
-    std::string body = TTextCipher(std::string(key)).EncryptString(text);
-    body.append(kLineBreak);
+    std::string body(text.size() + kLineBreak.size(), '\0');
+    TTextCipher(std::string(key)).EncryptBufferToBuffer(text, body, text.size());
+    body.replace(text.size(), kLineBreak.size(), kLineBreak);
     file = TTextCipher(sumLineKey).EncryptString(checkSumText(StringCheckSum(body)));
     file.reserve(file.size() + kLineBreak.size() + body.size());
     file.append(kLineBreak);

@@ -57,6 +57,22 @@ std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesyste
     fail(EEXIST, "cannot create a temporary file beside", target);
 }
 
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            fail(errno, "cannot write", path);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
 } // namespace
 
 std::string readFileBytes(const std::filesystem::path& path) {
@@ -93,6 +109,23 @@ std::string readFileBytes(const std::filesystem::path& path) {
 }
 
 void writeFileAtomically(const std::filesystem::path& requested, std::string_view bytes) {
+    struct stat existing {};
+    const bool exists = ::stat(requested.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        fail(EISDIR, "cannot write", requested);
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a pipe is written to, never replaced by a regular file.
+        FileDescriptor file(::open(requested.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (file.get() < 0) {
+            fail(errno, "cannot open", requested);
+        }
+        writeAll(file.get(), bytes, requested);
+        if (const int error = file.close(); error != 0) {
+            fail(error, "cannot write", requested);
+        }
+        return;
+    }
     std::error_code ignored;
     std::filesystem::path target = requested;
     if (std::filesystem::is_symlink(requested, ignored)) {
@@ -104,24 +137,10 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     auto [fd, temporary] = createTemporaryBeside(target);
     FileDescriptor file(fd);
     try {
-        struct stat existing {};
-        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-            ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
+        if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
             fail(errno, "cannot set the permissions of", temporary);
         }
-        const char* data = bytes.data();
-        std::size_t left = bytes.size();
-        while (left > 0) {
-            const ssize_t written = ::write(file.get(), data, left);
-            if (written < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                fail(errno, "cannot write", temporary);
-            }
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
+        writeAll(file.get(), bytes, temporary);
         if (::fsync(file.get()) != 0) {
             fail(errno, "cannot write", temporary);
         }

@@ -2,26 +2,42 @@
 
 #include "datafile/checksum.h"
 
+#include <algorithm>
+#include <numeric>
 #include <stdexcept>
+#include <vector>
 
 namespace vorpanel {
 
 namespace {
 
+unsigned char maskAt(std::string_view key, std::size_t p) {
+    return static_cast<unsigned char>(static_cast<unsigned char>(key[p % key.size()]) ^ 0xFFu ^
+                                      static_cast<unsigned char>(p & 0x7Eu));
+}
+
 // The transform of `length` bytes starting at absolute position `position`. `out` may be
 // `in` itself: each byte is read before it is written.
 void transform(std::string_view key, std::size_t position, const char* in, char* out,
                std::size_t length) {
-    const std::size_t n = key.size();
-    std::size_t k = position % n;
-    for (std::size_t j = 0; j < length; ++j) {
-        const std::size_t p = position + j;
-        const auto mask = static_cast<unsigned char>(static_cast<unsigned char>(key[k]) ^ 0xFFu ^
-                                                     static_cast<unsigned char>(p & 0x7Eu));
-        out[j] = static_cast<char>(static_cast<unsigned char>(in[j]) ^ mask);
-        if (++k == n) {
-            k = 0;
+    // The mask repeats every lcm(n, 128) positions; for long data it is laid out once and the
+    // data XORed with it in plain runs, which the compiler vectorises.
+    const std::size_t period = std::lcm(key.size(), std::size_t{128});
+    if (period <= 16384 && length >= 4 * period) {
+        std::vector<unsigned char> pad(period);
+        for (std::size_t i = 0; i < period; ++i) {
+            pad[i] = maskAt(key, position + i);
         }
+        for (std::size_t j = 0; j < length; j += period) {
+            const std::size_t run = std::min(period, length - j);
+            for (std::size_t i = 0; i < run; ++i) {
+                out[j + i] = static_cast<char>(static_cast<unsigned char>(in[j + i]) ^ pad[i]);
+            }
+        }
+        return;
+    }
+    for (std::size_t j = 0; j < length; ++j) {
+        out[j] = static_cast<char>(static_cast<unsigned char>(in[j]) ^ maskAt(key, position + j));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -100,6 +102,31 @@ TEST_F(DataFileOnDisk, FailedSaveLeavesThePreviousFile) {
     EXPECT_TRUE(threw);
     EXPECT_EQ(contents(path("a.zdf")), previous);
     EXPECT_EQ(entries(), 1u) << "the temporary file is removed";
+}
+
+TEST_F(DataFileOnDisk, SaveToAPipeWritesIntoItInsteadOfReplacingIt) {
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    // A reader that is already there lets the save open the pipe without waiting; the text is
+    // far smaller than the pipe's buffer.
+    const int reader = ::open(path("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string text = "Wynik: 0.00 mg/L\r\n";
+    saveDataFile(path("pipe"), text, kKey);
+    std::string received(4096, '\0');
+    const ssize_t got = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    received.resize(static_cast<std::size_t>(got));
+    EXPECT_EQ(received, encodeDataFile(text, kKey));
+    EXPECT_TRUE(fs::is_fifo(path("pipe")));
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(DataFileOnDisk, SaveOverAFolderThrowsAndLeavesIt) {
+    fs::create_directory(path("folder.zdf"));
+    EXPECT_THROW(saveDataFile(path("folder.zdf"), "text", kKey), std::system_error);
+    EXPECT_TRUE(fs::is_directory(path("folder.zdf")));
+    EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(DataFileOnDisk, SaveIntoAMissingFolderThrows) {

@@ -60,19 +60,27 @@ TEST(TTextCipher, KnownAnswers) {
 }
 
 TEST(TTextCipher, FollowsTheRuleAtEveryPosition) {
-    const std::string password = "k4q8zt1wm6rp0vb";
-    const std::string key = TTextCipher::keyString(password);
-    std::string text(1000, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        text[i] = static_cast<char>(i * 37 + 11);
-    }
-    const std::string out = TTextCipher(password).EncryptString(text);
-    ASSERT_EQ(out.size(), text.size());
-    for (std::size_t p = 0; p < text.size(); ++p) {
-        const unsigned expected = static_cast<unsigned char>(text[p]) ^
-                                  static_cast<unsigned char>(key[p % key.size()]) ^ 0xFFu ^
-                                  (p & 0x7Eu);
-        ASSERT_EQ(static_cast<unsigned char>(out[p]), expected) << "position " << p;
+    // Short and long data, from position 0 and from inside the buffer.
+    for (const std::string password : {"", "k4q8zt1wm6rp0vb", "a password of some length"}) {
+        const std::string key = TTextCipher::keyString(password);
+        const TTextCipher cipher(password);
+        std::string text(40000, '\0');
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            text[i] = static_cast<char>(i * 37 + 11);
+        }
+        for (const auto& [x, length] :
+             {std::pair<std::size_t, std::size_t>{0, 1000}, {0, 40000}, {777, 30000}, {129, 5}}) {
+            std::string out(length, '\0');
+            cipher.EncryptBufferPos(text, x, out, length);
+            for (std::size_t j = 0; j < length; ++j) {
+                const std::size_t p = x + j;
+                const unsigned expected = static_cast<unsigned char>(text[p]) ^
+                                          static_cast<unsigned char>(key[p % key.size()]) ^ 0xFFu ^
+                                          (p & 0x7Eu);
+                ASSERT_EQ(static_cast<unsigned char>(out[j]), expected)
+                    << "position " << p << " from " << x;
+            }
+        }
     }
 }
 
