@@ -231,6 +231,10 @@ void storeValue(Tparser_ParserData& state, uint16_t code, std::string_view value
     }
 }
 
+const ParserRow& rowOf(const Tparser_ParserData& state, const ParserDefinition* definition) {
+    return state.Rows[static_cast<std::size_t>(definition - state.Definitions)];
+}
+
 // Builds the candidate list of the current definition: it and the chain of its
 // alternatives. False (code 40) when an alternative is missing.
 bool buildCandidates(Tparser_ParserData& state) {
@@ -242,17 +246,17 @@ bool buildCandidates(Tparser_ParserData& state) {
         if (state.Candidates.size() >= state.DefinitionCount) {
             break;
         }
-        const std::size_t length = definition->Literal ? std::strlen(definition->Literal) : 0;
+        const ParserRow& row = rowOf(state, definition);
         ParserCandidate candidate;
         candidate.Definition = definition;
-        candidate.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
+        candidate.LiteralLength = row.LiteralLength;
         // An empty literal can never be met.
         candidate.Position = candidate.LiteralLength == 0 ? int16_t{-1} : int16_t{0};
         state.Candidates.push_back(candidate);
         if (definition->Alternative == 0) {
             break;
         }
-        const ParserDefinition* alternative = ParserLookup(state, definition->Alternative);
+        const ParserDefinition* alternative = row.Alternative;
         if (alternative == nullptr) {
             state.Candidates.clear();
             state.ErrorCode = kParserMissing;
@@ -298,7 +302,7 @@ bool completeMatch(Tparser_ParserData& state, std::string_view value) {
     if (definition.Next == 0) {
         state.Current = nullptr;
     } else {
-        state.Current = ParserLookup(state, definition.Next);
+        state.Current = rowOf(state, &definition).Next;
         if (state.Current == nullptr) {
             state.ErrorCode = kParserMissing;
             state.ErrorCodeExt = definition.Next;
@@ -310,6 +314,49 @@ bool completeMatch(Tparser_ParserData& state, std::string_view value) {
 }
 
 enum class Match { NeedInput, Won, Failed };
+
+// The same for the most common case, one value candidate alone, without the bookkeeping
+// of side-by-side candidates.
+Match matchSingleValue(Tparser_ParserData& state, const char* data, uint16_t n,
+                       std::string_view& value) {
+    ParserCandidate& candidate = state.Candidates.front();
+    const ParserDefinition& definition = *candidate.Definition;
+    const char* const terminator = definition.Literal;
+    const int last = candidate.LiteralLength - 1;
+    const bool limited = (definition.FieldCode & kFieldTypeMask) != kFieldText;
+    int reached = candidate.Position;
+    uint32_t collected = state.Collected;
+    for (uint16_t position = state.InputPosition; position < n; ++position) {
+        const char c = data[position];
+        if (c == terminator[reached]) {
+            if (reached == last) {
+                candidate.Position = static_cast<int16_t>(reached);
+                state.Collected = collected;
+                state.Current = &definition;
+                value = collectedValue(state, candidate);
+                state.InputPosition = static_cast<uint16_t>(position + 1);
+                return Match::Won;
+            }
+            ++reached;
+        }
+        if (limited && int64_t{collected} - candidate.LiteralLength > kNonTextLimit) {
+            candidate.Position = -1;
+            state.Collected = collected;
+            state.InputPosition = static_cast<uint16_t>(position + 1);
+            return Match::Failed;
+        }
+        if (collected < kKeptCharacters) {
+            state.Buffer[collected] = c;
+        }
+        if (collected < UINT32_MAX) {
+            ++collected;
+        }
+    }
+    candidate.Position = static_cast<int16_t>(reached);
+    state.Collected = collected;
+    state.InputPosition = n;
+    return Match::NeedInput;
+}
 
 // Runs the candidates over data[InputPosition..n). On a win the winner is current and
 // the input position is past the character that completed it.
@@ -416,6 +463,19 @@ bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* de
             return false;
         }
     }
+    state.Rows.assign(state.DefinitionCount, ParserRow{});
+    for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
+        const ParserDefinition& definition = state.Definitions[i];
+        ParserRow& row = state.Rows[i];
+        if (definition.Next != 0) {
+            row.Next = ParserLookup(state, definition.Next);
+        }
+        if (definition.Alternative != 0) {
+            row.Alternative = ParserLookup(state, definition.Alternative);
+        }
+        const std::size_t length = definition.Literal ? std::strlen(definition.Literal) : 0;
+        row.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
+    }
     // Building a candidate list never allocates after this.
     state.Candidates.reserve(state.DefinitionCount);
     state.Buffer.fill(0);
@@ -439,7 +499,7 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
                 recordReset(state);
                 state.Candidates.clear();
                 state.Collected = 0;
-                state.Current = ParserLookup(state, 0);
+                state.Current = state.Ready ? ParserLookup(state, 0) : nullptr;
                 if (state.Current == nullptr) {
                     state.ErrorCode = kParserMissing;
                     state.ErrorCodeExt = 0;
@@ -461,7 +521,11 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
         return false;
     }
     std::string_view value;
-    switch (matchCandidates(state, data, n, value)) {
+    const ParserCandidate& first = state.Candidates.front();
+    const bool single = state.Candidates.size() == 1 && first.Position >= 0 &&
+                        !(first.Definition->Flags & kFlagLiteral);
+    switch (single ? matchSingleValue(state, data, n, value)
+                   : matchCandidates(state, data, n, value)) {
     case Match::NeedInput:
         state.ErrorCode = kParserOk;
         return true;
@@ -483,6 +547,9 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
 
 void ParserRelease(Tparser_ParserData& state) {
     std::vector<ParserCandidate>().swap(state.Candidates);
+    std::vector<ParserRow>().swap(state.Rows);
+    state.Definitions = nullptr;
+    state.DefinitionCount = 0;
     state.Data = TData{};
     state.Collected = 0;
     state.Current = nullptr;

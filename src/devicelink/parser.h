@@ -177,6 +177,13 @@ struct ParserCandidate {
     int16_t Position = 0; // index reached in the literal; -1 = failed
 };
 
+// What initialisation works out once per row, so that moving on never searches the table.
+struct ParserRow {
+    const ParserDefinition* Next = nullptr;        // null when Next is 0 or missing
+    const ParserDefinition* Alternative = nullptr; // null when Alternative is 0 or missing
+    uint16_t LiteralLength = 0;
+};
+
 // Parser state; one per reader thread. Set Grammar, then ParserInitialise.
 struct Tparser_ParserData {
     // Capacity of the collection buffer: 255 characters and a terminating zero.
@@ -194,6 +201,7 @@ struct Tparser_ParserData {
     uint8_t Grammar = kGrammarIv;
     uint16_t DefinitionCount = 0;
     const ParserDefinition* Definitions = nullptr;
+    std::vector<ParserRow> Rows; // per definition, in table order
 };
 
 // Selects the table of state.Grammar, clears the record and checks the table.
