@@ -1,0 +1,472 @@
+#include "console/table_print_settings_dialog.h"
+
+#include "console/console_dialogs.h"
+#include "console/print_table.h"
+#include "platform/qt/qstring_cp1250.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace vorpanel {
+
+namespace {
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+std::filesystem::path toPath(const QString& name) {
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+// A4 in millimetres, the paper of the preview.
+constexpr double kPaperWidthMm = 210;
+constexpr double kPaperHeightMm = 297;
+
+const std::pair<PrintPosition, const char*> kPositions[] = {
+    {PrintPosition::None, "Brak"},
+    {PrintPosition::TopLeft, "U góry z lewej"},
+    {PrintPosition::TopCenter, "U góry na środku"},
+    {PrintPosition::TopRight, "U góry z prawej"},
+    {PrintPosition::BottomLeft, "Na dole z lewej"},
+    {PrintPosition::BottomCenter, "Na dole na środku"},
+    {PrintPosition::BottomRight, "Na dole z prawej"},
+};
+
+template <typename E> void selectData(QComboBox* box, E value) {
+    const int index = box->findData(static_cast<int>(value));
+    box->setCurrentIndex(index < 0 ? 0 : index);
+}
+
+template <typename E> E dataOf(const QComboBox* box) {
+    return static_cast<E>(box->currentData().toInt());
+}
+
+} // namespace
+
+std::filesystem::path tablePrintSettingsPath() {
+    const QString beside = QCoreApplication::applicationDirPath();
+    const QFileInfo folder(beside);
+    if (!beside.isEmpty() && folder.isDir() && folder.isWritable())
+        return toPath(QDir(beside).filePath(QStringLiteral("Vorpanel.ini")));
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    QDir(config).mkpath(QStringLiteral("Omberly"));
+    return toPath(QDir(config).filePath(QStringLiteral("Omberly/Vorpanel.ini")));
+}
+
+// ---- preview -------------------------------------------------------------------------
+
+TablePrintPreview::TablePrintPreview(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("preview"));
+    setMinimumSize(200, 280);
+}
+
+void TablePrintPreview::setTable(const TableRows& rows, const TablePrintSettings& settings) {
+    rows_ = rows;
+    settings_ = settings;
+    update();
+    // Count the pages at a fixed resolution so the number does not depend on the widget.
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const double dotsPerMm = 300 / 25.4;
+    probe.setDotsPerMeterX(static_cast<int>(dotsPerMm * 1000));
+    probe.setDotsPerMeterY(static_cast<int>(dotsPerMm * 1000));
+    const bool landscape = settings.orientation == PageOrientation::Landscape;
+    const TablePrintPaper paper{(landscape ? kPaperHeightMm : kPaperWidthMm) * dotsPerMm,
+                                (landscape ? kPaperWidthMm : kPaperHeightMm) * dotsPerMm,
+                                dotsPerMm};
+    pageCount_ =
+        static_cast<int>(layoutTablePrint(rows_, settings_, tablePrintMetrics(settings_, &probe),
+                                          paper, printDateText(settings_, currentPrintDateTime()))
+                             .pages.size());
+}
+
+void TablePrintPreview::paintEvent(QPaintEvent*) {
+    QPainter widgetPainter(this);
+    widgetPainter.fillRect(rect(), palette().color(QPalette::Mid));
+    const bool landscape = settings_.orientation == PageOrientation::Landscape;
+    const double paperW = landscape ? kPaperHeightMm : kPaperWidthMm;
+    const double paperH = landscape ? kPaperWidthMm : kPaperHeightMm;
+    // The page drawn at the widget's size: that many device units per millimetre.
+    const double dotsPerMm = std::min((width() - 8) / paperW, (height() - 8) / paperH);
+    if (dotsPerMm <= 0)
+        return;
+    QImage image(static_cast<int>(paperW * dotsPerMm), static_cast<int>(paperH * dotsPerMm),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(dotsPerMm * 1000));
+    image.setDotsPerMeterY(static_cast<int>(dotsPerMm * 1000));
+    image.fill(Qt::white);
+    const TablePrintPaper paper{static_cast<double>(image.width()),
+                                static_cast<double>(image.height()), dotsPerMm};
+    const TablePrintLayout layout =
+        layoutTablePrint(rows_, settings_, tablePrintMetrics(settings_, &image), paper,
+                         printDateText(settings_, currentPrintDateTime()));
+    if (!layout.pages.empty()) {
+        QPainter pagePainter(&image);
+        pagePainter.setRenderHint(QPainter::Antialiasing);
+        pagePainter.setRenderHint(QPainter::TextAntialiasing);
+        paintTablePage(pagePainter, layout.pages.front(), layout, settings_);
+    }
+    widgetPainter.drawImage(QPoint((width() - image.width()) / 2, (height() - image.height()) / 2),
+                            image);
+}
+
+// ---- dialog --------------------------------------------------------------------------
+
+QDoubleSpinBox* TablePrintSettingsDialog::mmBox(const QString& name, double maximum) {
+    auto* box = new QDoubleSpinBox(this);
+    box->setObjectName(name);
+    box->setRange(0, maximum);
+    box->setDecimals(1);
+    box->setSingleStep(0.5);
+    box->setSuffix(QStringLiteral(" mm"));
+    connect(box, &QDoubleSpinBox::valueChanged, this, [this] { updatePreview(); });
+    return box;
+}
+
+QComboBox* TablePrintSettingsDialog::positionBox(const QString& name) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(name);
+    for (const auto& [position, caption] : kPositions)
+        box->addItem(u8(caption), static_cast<int>(position));
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    return box;
+}
+
+QWidget* TablePrintSettingsDialog::buildFontRow(FontControls& controls, const QString& name) {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    controls.family = new QFontComboBox(row);
+    controls.family->setObjectName(name + QStringLiteral("Family"));
+    controls.size = new QSpinBox(row);
+    controls.size->setObjectName(name + QStringLiteral("Size"));
+    controls.size->setRange(1, 200);
+    controls.size->setSuffix(QStringLiteral(" pt"));
+    controls.bold = new QCheckBox(u8("Pogrubiona"), row);
+    controls.bold->setObjectName(name + QStringLiteral("Bold"));
+    controls.italic = new QCheckBox(u8("Kursywa"), row);
+    controls.italic->setObjectName(name + QStringLiteral("Italic"));
+    layout->addWidget(controls.family, 1);
+    layout->addWidget(controls.size);
+    layout->addWidget(controls.bold);
+    layout->addWidget(controls.italic);
+    connect(controls.family, &QFontComboBox::currentFontChanged, this, [this] { updatePreview(); });
+    connect(controls.size, &QSpinBox::valueChanged, this, [this] { updatePreview(); });
+    connect(controls.bold, &QCheckBox::toggled, this, [this] { updatePreview(); });
+    connect(controls.italic, &QCheckBox::toggled, this, [this] { updatePreview(); });
+    return row;
+}
+
+TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& settings,
+                                                   std::filesystem::path iniPath,
+                                                   TableRows previewRows, ConsoleDialogs& dialogs,
+                                                   std::string errorCaption, QWidget* parent)
+    : QDialog(parent), iniPath_(std::move(iniPath)), previewRows_(std::move(previewRows)),
+      dialogs_(dialogs), errorCaption_(std::move(errorCaption)) {
+    setObjectName(QStringLiteral("TablePrintSettingsDialog"));
+    setWindowTitle(u8("Ustawienia wydruku tabeli"));
+    auto lineEdit = [this](const QString& name) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(name);
+        connect(edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
+        return edit;
+    };
+    auto checkBox = [this](const QString& name, const char* caption) {
+        auto* box = new QCheckBox(u8(caption), this);
+        box->setObjectName(name);
+        connect(box, &QCheckBox::toggled, this, [this] { updatePreview(); });
+        return box;
+    };
+    auto comboBox = [this](const QString& name) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(name);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+        return box;
+    };
+    auto group = [](const char* title, const QString& name) {
+        auto* box = new QGroupBox(u8(title));
+        box->setObjectName(name);
+        return box;
+    };
+
+    // Borders
+    borders_ = comboBox(QStringLiteral("borders"));
+    borders_->addItem(u8("Bez obramowania"), static_cast<int>(TableBorders::None));
+    borders_->addItem(u8("Obramowanie tabeli"), static_cast<int>(TableBorders::Outline));
+    borders_->addItem(u8("Linie wewnętrzne"), static_cast<int>(TableBorders::Inner));
+    borders_->addItem(u8("Pełna siatka"), static_cast<int>(TableBorders::Grid));
+    borderWidth_ = mmBox(QStringLiteral("borderWidth"), 5);
+    borderWidth_->setDecimals(2);
+    borderWidth_->setSingleStep(0.05);
+    auto* bordersBox = group("Obramowanie", QStringLiteral("groupBorders"));
+    auto* bordersForm = new QFormLayout(bordersBox);
+    bordersForm->addRow(u8("Linie:"), borders_);
+    bordersForm->addRow(u8("Grubość:"), borderWidth_);
+
+    // General
+    repeatHeader_ = checkBox(QStringLiteral("repeatHeader"), "Nagłówek tabeli na każdej stronie");
+    centered_ = checkBox(QStringLiteral("centered"), "Tabela wyśrodkowana na stronie");
+    fit_ = comboBox(QStringLiteral("fit"));
+    fit_->addItem(u8("Pomniejsz do szerokości strony"), static_cast<int>(TableFit::Scale));
+    fit_->addItem(u8("Dziel kolumny na kolejne strony"), static_cast<int>(TableFit::Split));
+    auto* generalBox = group("Ogólne", QStringLiteral("groupGeneral"));
+    auto* generalForm = new QFormLayout(generalBox);
+    generalForm->addRow(repeatHeader_);
+    generalForm->addRow(centered_);
+    generalForm->addRow(u8("Za szeroka tabela:"), fit_);
+
+    // Orientation
+    orientation_ = comboBox(QStringLiteral("orientation"));
+    orientation_->addItem(u8("Pionowa"), static_cast<int>(PageOrientation::Portrait));
+    orientation_->addItem(u8("Pozioma"), static_cast<int>(PageOrientation::Landscape));
+    auto* orientationBox = group("Orientacja", QStringLiteral("groupOrientation"));
+    auto* orientationForm = new QFormLayout(orientationBox);
+    orientationForm->addRow(u8("Strona:"), orientation_);
+
+    // Fonts
+    auto* fontsBox = group("Czcionki", QStringLiteral("groupFonts"));
+    auto* fontsForm = new QFormLayout(fontsBox);
+    fontsForm->addRow(u8("Nagłówek tabeli:"),
+                      buildFontRow(headerFont_, QStringLiteral("headerFont")));
+    fontsForm->addRow(u8("Komórki:"), buildFontRow(cellFont_, QStringLiteral("cellFont")));
+    fontsForm->addRow(u8("Tytuł:"), buildFontRow(titleFont_, QStringLiteral("titleFont")));
+    fontsForm->addRow(u8("Data i numery stron:"),
+                      buildFontRow(footerFont_, QStringLiteral("footerFont")));
+
+    // Date and time
+    datePosition_ = positionBox(QStringLiteral("datePosition"));
+    dateFormat_ = lineEdit(QStringLiteral("dateFormat"));
+    showTime_ = checkBox(QStringLiteral("showTime"), "Drukuj także czas");
+    timeFormat_ = lineEdit(QStringLiteral("timeFormat"));
+    auto* dateBox = group("Data i czas", QStringLiteral("groupDate"));
+    auto* dateForm = new QFormLayout(dateBox);
+    dateForm->addRow(u8("Położenie:"), datePosition_);
+    dateForm->addRow(u8("Format daty:"), dateFormat_);
+    dateForm->addRow(showTime_);
+    dateForm->addRow(u8("Format czasu:"), timeFormat_);
+
+    // Title
+    titlePosition_ = positionBox(QStringLiteral("titlePosition"));
+    title_ = lineEdit(QStringLiteral("title"));
+    auto* titleBox = group("Tytuł", QStringLiteral("groupTitle"));
+    auto* titleForm = new QFormLayout(titleBox);
+    titleForm->addRow(u8("Położenie:"), titlePosition_);
+    titleForm->addRow(u8("Tekst:"), title_);
+
+    // Pages
+    pageNumberPosition_ = positionBox(QStringLiteral("pageNumberPosition"));
+    pageNumberPrefix_ = lineEdit(QStringLiteral("pageNumberPrefix"));
+    pageNumberSeparator_ = lineEdit(QStringLiteral("pageNumberSeparator"));
+    auto* pagesBox = group("Strony", QStringLiteral("groupPages"));
+    auto* pagesForm = new QFormLayout(pagesBox);
+    pagesForm->addRow(u8("Numer strony:"), pageNumberPosition_);
+    pagesForm->addRow(u8("Tekst przed numerem:"), pageNumberPrefix_);
+    pagesForm->addRow(u8("Separator liczby stron:"), pageNumberSeparator_);
+
+    // Margins
+    marginLeft_ = mmBox(QStringLiteral("marginLeft"), 100);
+    marginTop_ = mmBox(QStringLiteral("marginTop"), 100);
+    marginRight_ = mmBox(QStringLiteral("marginRight"), 100);
+    marginBottom_ = mmBox(QStringLiteral("marginBottom"), 100);
+    auto* marginsBox = group("Marginesy", QStringLiteral("groupMargins"));
+    auto* marginsForm = new QFormLayout(marginsBox);
+    marginsForm->addRow(u8("Lewy:"), marginLeft_);
+    marginsForm->addRow(u8("Górny:"), marginTop_);
+    marginsForm->addRow(u8("Prawy:"), marginRight_);
+    marginsForm->addRow(u8("Dolny:"), marginBottom_);
+
+    // Spacing
+    cellPadding_ = mmBox(QStringLiteral("cellPadding"), 20);
+    headerSpacing_ = mmBox(QStringLiteral("headerSpacing"), 50);
+    auto* spacingBox = group("Odstępy", QStringLiteral("groupSpacing"));
+    auto* spacingForm = new QFormLayout(spacingBox);
+    spacingForm->addRow(u8("Wewnątrz komórek:"), cellPadding_);
+    spacingForm->addRow(u8("Tytuł i stopka od tabeli:"), headerSpacing_);
+
+    auto page = [](std::initializer_list<QWidget*> groups) {
+        auto* widget = new QWidget;
+        auto* layout = new QVBoxLayout(widget);
+        for (QWidget* g : groups)
+            layout->addWidget(g);
+        layout->addStretch(1);
+        return widget;
+    };
+    auto* tabs = new QTabWidget(this);
+    tabs->addTab(page({bordersBox, generalBox, orientationBox}), u8("Tabela"));
+    tabs->addTab(page({fontsBox}), u8("Czcionki"));
+    tabs->addTab(page({titleBox, dateBox, pagesBox}), u8("Tytuł, data, strony"));
+    tabs->addTab(page({marginsBox, spacingBox}), u8("Marginesy"));
+
+    preview_ = new TablePrintPreview(this);
+    pagesLabel_ = new QLabel(this);
+    pagesLabel_->setObjectName(QStringLiteral("pages"));
+    auto* previewColumn = new QVBoxLayout;
+    previewColumn->addWidget(preview_, 1);
+    previewColumn->addWidget(pagesLabel_);
+
+    auto* loadButton = new QPushButton(u8("Wczytaj"), this);
+    loadButton->setObjectName(QStringLiteral("load"));
+    auto* saveButton = new QPushButton(u8("Zapisz"), this);
+    saveButton->setObjectName(QStringLiteral("save"));
+    connect(loadButton, &QPushButton::clicked, this, [this] { loadFromFile(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveToFile(); });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->setObjectName(QStringLiteral("buttons"));
+    buttons->button(QDialogButtonBox::Ok)->setText(u8("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(u8("Anuluj"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addWidget(loadButton);
+    buttonRow->addWidget(saveButton);
+    buttonRow->addStretch(1);
+    buttonRow->addWidget(buttons);
+
+    auto* body = new QHBoxLayout;
+    body->addWidget(tabs, 3);
+    body->addLayout(previewColumn, 2);
+    auto* main = new QVBoxLayout(this);
+    main->addLayout(body, 1);
+    main->addLayout(buttonRow);
+
+    setSettings(settings);
+}
+
+void TablePrintSettingsDialog::setSettings(const TablePrintSettings& s) {
+    updating_ = true;
+    selectData(borders_, s.borders);
+    borderWidth_->setValue(s.borderWidthMm);
+    repeatHeader_->setChecked(s.repeatHeader);
+    centered_->setChecked(s.centered);
+    selectData(fit_, s.fit);
+    const auto setFont = [](FontControls& c, const PrintFont& f) {
+        c.family->setCurrentFont(QFont(fromCp1250(f.family)));
+        // The combo box offers installed families only; keep the stored name visible.
+        c.family->setEditText(fromCp1250(f.family));
+        c.size->setValue(f.pointSize);
+        c.bold->setChecked(f.bold);
+        c.italic->setChecked(f.italic);
+    };
+    setFont(headerFont_, s.headerFont);
+    setFont(cellFont_, s.cellFont);
+    setFont(titleFont_, s.titleFont);
+    setFont(footerFont_, s.footerFont);
+    selectData(datePosition_, s.datePosition);
+    dateFormat_->setText(fromCp1250(s.dateFormat));
+    showTime_->setChecked(s.showTime);
+    timeFormat_->setText(fromCp1250(s.timeFormat));
+    selectData(titlePosition_, s.titlePosition);
+    title_->setText(fromCp1250(s.title));
+    selectData(pageNumberPosition_, s.pageNumberPosition);
+    pageNumberPrefix_->setText(fromCp1250(s.pageNumberPrefix));
+    pageNumberSeparator_->setText(fromCp1250(s.pageNumberSeparator));
+    marginLeft_->setValue(s.marginLeftMm);
+    marginTop_->setValue(s.marginTopMm);
+    marginRight_->setValue(s.marginRightMm);
+    marginBottom_->setValue(s.marginBottomMm);
+    cellPadding_->setValue(s.cellPaddingMm);
+    headerSpacing_->setValue(s.headerSpacingMm);
+    selectData(orientation_, s.orientation);
+    updating_ = false;
+    updatePreview();
+}
+
+TablePrintSettings TablePrintSettingsDialog::settings() const {
+    TablePrintSettings s;
+    s.borders = dataOf<TableBorders>(borders_);
+    s.borderWidthMm = borderWidth_->value();
+    s.repeatHeader = repeatHeader_->isChecked();
+    s.centered = centered_->isChecked();
+    s.fit = dataOf<TableFit>(fit_);
+    const auto fontOf = [](const FontControls& c, const PrintFont& fallback) {
+        PrintFont f;
+        const QString family = c.family->currentText().trimmed();
+        f.family = family.isEmpty() ? fallback.family : toCp1250Lossy(family);
+        f.pointSize = c.size->value();
+        f.bold = c.bold->isChecked();
+        f.italic = c.italic->isChecked();
+        return f;
+    };
+    const TablePrintSettings defaults;
+    s.headerFont = fontOf(headerFont_, defaults.headerFont);
+    s.cellFont = fontOf(cellFont_, defaults.cellFont);
+    s.titleFont = fontOf(titleFont_, defaults.titleFont);
+    s.footerFont = fontOf(footerFont_, defaults.footerFont);
+    s.datePosition = dataOf<PrintPosition>(datePosition_);
+    s.dateFormat = toCp1250Lossy(dateFormat_->text());
+    s.showTime = showTime_->isChecked();
+    s.timeFormat = toCp1250Lossy(timeFormat_->text());
+    s.titlePosition = dataOf<PrintPosition>(titlePosition_);
+    s.title = toCp1250Lossy(title_->text());
+    s.pageNumberPosition = dataOf<PrintPosition>(pageNumberPosition_);
+    s.pageNumberPrefix = toCp1250Lossy(pageNumberPrefix_->text());
+    s.pageNumberSeparator = toCp1250Lossy(pageNumberSeparator_->text());
+    s.marginLeftMm = marginLeft_->value();
+    s.marginTopMm = marginTop_->value();
+    s.marginRightMm = marginRight_->value();
+    s.marginBottomMm = marginBottom_->value();
+    s.cellPaddingMm = cellPadding_->value();
+    s.headerSpacingMm = headerSpacing_->value();
+    s.orientation = dataOf<PageOrientation>(orientation_);
+    return s;
+}
+
+void TablePrintSettingsDialog::updatePreview() {
+    if (updating_ || !preview_)
+        return;
+    preview_->setTable(previewRows_, settings());
+    pagesLabel_->setText(u8("Stron: %1").arg(preview_->pageCount()));
+}
+
+void TablePrintSettingsDialog::showError(const QString& text) {
+    dialogs_.errorBox(this, fromCp1250(errorCaption_), text);
+}
+
+void TablePrintSettingsDialog::loadFromFile() {
+    try {
+        setSettings(loadTablePrintSettings(iniPath_));
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+void TablePrintSettingsDialog::saveToFile() {
+    try {
+        saveTablePrintSettings(iniPath_, settings());
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+    }
+}
+
+bool editTablePrintSettings(QWidget* owner, ConsoleDialogs& dialogs, TablePrintSettings& settings,
+                            const std::filesystem::path& iniPath, const TableRows& previewRows,
+                            const std::string& errorCaption) {
+    TablePrintSettingsDialog dialog(settings, iniPath, previewRows, dialogs, errorCaption, owner);
+    if (dialogs.exec(dialog) != QDialog::Accepted)
+        return false;
+    settings = dialog.settings();
+    return true;
+}
+
+} // namespace vorpanel
