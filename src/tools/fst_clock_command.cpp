@@ -1,6 +1,10 @@
 #include "tools/fst_clock_command.h"
 
+#include "console/logic/error_message.h"
 #include "tools/core/serial_clock_line.h"
+#include "tools/tool_messages.h"
+
+#include <QString>
 
 #include <stdexcept>
 
@@ -19,6 +23,32 @@ void restart(const FstLinkControl& link, Dispatcher& dispatcher, std::chrono::mi
     // meanwhile does nothing: wait for the end first, or it would stay stopped.
     waitUntilStopped(link, dispatcher, bound);
     link.setActive(true);
+}
+
+// The device, the system's reason and what the operator can do, in the words the console
+// uses for the same failure of its own link.
+std::string describeOpenFailure(const SerialOpenError& error) {
+    PortOpenFailure failure;
+    failure.devicePath = error.path;
+    failure.reason = toolBytes(QString::fromLocal8Bit(error.description.c_str()));
+    switch (error.kind) {
+    case OpenFailureKind::Permission:
+        failure.kind = PortOpenFailure::Kind::Permission;
+        break;
+    case OpenFailureKind::Busy:
+        failure.kind = PortOpenFailure::Kind::Busy;
+        break;
+    case OpenFailureKind::Missing:
+        failure.kind = PortOpenFailure::Kind::Missing;
+        break;
+    case OpenFailureKind::None:
+    case OpenFailureKind::Other:
+        failure.kind = PortOpenFailure::Kind::Other;
+        break;
+    }
+    const std::string text = errorBoxText("", kPortOpenErrorCode, 0, "", failure);
+    const auto lines = text.find('\n');
+    return lines == std::string::npos ? std::string() : text.substr(lines + 1);
 }
 
 } // namespace
@@ -44,7 +74,7 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
             [resolver](int portNumber) {
                 return resolvePortDevice(static_cast<std::uint32_t>(portNumber), resolver);
             },
-            services.open);
+            services.open, describeOpenFailure);
         dialogServices.clock = services.clock;
         dialogServices.messages = services.messages;
         dialogServices.timings = services.timings;

@@ -64,13 +64,20 @@ private:
 
 } // namespace
 
-ClockLineOpener serialClockLineOpener(PortPathResolver resolve, SerialOpener open) {
-    return [resolve = std::move(resolve), open = std::move(open)](int portNumber) {
+ClockLineOpener serialClockLineOpener(PortPathResolver resolve, SerialOpener open,
+                                      OpenFailureDescriber describe) {
+    return [resolve = std::move(resolve), open = std::move(open),
+            describe = std::move(describe)](int portNumber) {
         const std::string path = resolve(portNumber);
         SerialOpenError error;
         std::unique_ptr<SerialPort> port = open(path, SerialAccess::ReadWrite, error);
         if (!port) {
-            throw ClockLineOpenError(error.failed() ? error.message() : path);
+            if (!error.failed()) {
+                error.path = path;
+            }
+            throw ClockLineOpenError(describe         ? describe(error)
+                                     : error.failed() ? error.message()
+                                                      : path);
         }
         return std::unique_ptr<ClockLine>(std::make_unique<SerialClockLine>(std::move(port)));
     };
