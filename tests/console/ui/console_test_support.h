@@ -1,0 +1,166 @@
+#pragma once
+// Shared pieces of the window tests: a recording seam for boxes and dialogs, a serial open
+// step that records what the links try to open, and a small language file.
+
+#include "console/console_dialogs.h"
+#include "console/formmain.h"
+#include "console/logic/settings.h"
+#include "platform/qt/qt_dispatcher.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vorpanel::test {
+
+struct RecordedBox {
+    bool owned;
+    QString caption;
+    QString text;
+};
+
+class RecordingDialogs : public ConsoleDialogs {
+public:
+    void errorBox(QWidget* owner, const QString& caption, const QString& text) override {
+        boxes.push_back({owner != nullptr, caption, text});
+        if (onBox) {
+            onBox();
+        }
+    }
+    QString saveFileName(QWidget*, const QString& filter, const QString& suffix,
+                         const QString&) override {
+        lastFilter = filter;
+        lastSuffix = suffix;
+        return take();
+    }
+    QString openFileName(QWidget*, const QString& filter, const QString& suffix) override {
+        lastFilter = filter;
+        lastSuffix = suffix;
+        return take();
+    }
+    int exec(QDialog& dialog) override {
+        if (!runDialog) {
+            return QDialog::Rejected;
+        }
+        dialog.show();
+        return runDialog(dialog);
+    }
+    void openUrl(const QUrl& url) override { urls.push_back(url); }
+
+    QString take() {
+        if (fileNames.empty()) {
+            return {};
+        }
+        QString name = fileNames.front();
+        fileNames.pop_front();
+        return name;
+    }
+
+    std::vector<RecordedBox> boxes;
+    std::deque<QString> fileNames; // answers of the file dialogs; empty: cancelled
+    QString lastFilter;
+    QString lastSuffix;
+    std::vector<QUrl> urls;
+    std::function<int(QDialog&)> runDialog;
+    std::function<void()> onBox;
+};
+
+// Records the devices the links try to open and refuses each as missing.
+struct RecordingOpener {
+    std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+    std::shared_ptr<std::vector<std::string>> paths = std::make_shared<std::vector<std::string>>();
+
+    SerialOpener opener() const {
+        return [m = mutex, p = paths](const std::string& path, SerialAccess,
+                                      SerialOpenError& error) -> std::unique_ptr<SerialPort> {
+            {
+                std::lock_guard lock(*m);
+                p->push_back(path);
+            }
+            error.path = path;
+            error.errnoValue = 2;
+            error.description = "No such file or directory";
+            error.kind = OpenFailureKind::Missing;
+            return nullptr;
+        };
+    }
+    std::vector<std::string> opened() const {
+        std::lock_guard lock(*mutex);
+        return *paths;
+    }
+};
+
+// A language file with three languages; texts are Windows-1250 bytes.
+inline std::string languageFileContent() {
+    std::string polski = "[Polski]\n"
+                         "1=Plik\n2=Edycja\n3=Ustawienia\n5=J\xEAzyk\n6=Zapisz\n7=Otw\xF3rz\n"
+                         "8=Drukuj\n9=Zamknij\n10=Wyczy\x9C\xE6\n11=Port\n19=Anuluj\n"
+                         "23=B\xB3\xB9"
+                         "d\n"
+                         "24=Nieprawid\xB3owy format pliku, lub plik zosta\xB3 zmieniony!\n"
+                         "28=OK\n30=Port szeregowy\n"
+                         "36=Nie mo\xBFna otworzy\xE6 portu\n"
+                         "41=Tabela FST\n"
+                         "43=Numer seryjny\n44=Protok\xF3\xB3\n45=Numer testu\n46=Wynik\n"
+                         "47=Data i czas\n48=Typ testu\n49=Status testu\n"
+                         "61=FST - Test\n62=FST - Pami\xEA\xE6\n"
+                         "63=Pasywny\n64=Ilo\x9C"
+                         "ciowy\n65=Blokada drogowa\n66=Kalibracja\n67=Test dok\xB3"
+                         "adno\x9C"
+                         "ci\n"
+                         "68=Spe\xB3niono kryteria\n69=Przerwane przez operatora\n";
+    std::string cesky =
+        "[\xC8"
+        "esky]\n"
+        "1=Soubor\n10=Vymazat\n23=Chyba\n24=Chybn\xFD soubor\n36=Nelze otev\xF8\xEDt port\n"
+        "43=S\xE9riov\xE9 \xE8\xEDslo\n45=\xC8\xEDslo testu\n46=V\xFDsledek\n"
+        "47=Datum a \xE8"
+        "as\n48=Typ testu\n49=Stav testu\n63=Pasivn\xED\n"
+        "68=Spln\xECno\n";
+    std::string slovensky = "[Slovensky]\n"
+                            "10=Vymaza\x9D\n23=Chyba\n36=Nemo\xBEno otvori\x9D port\n"
+                            "70=S\xE9riov\xE9 \xE8\xEDslo\n71=Verzia\n72=V\xDDSLEDOK TESTU\n"
+                            "73=\xC8\xEDslo testu\n74=Druh testu\n75=Kvantitat\xEDvny test\n"
+                            "76=KVANTITAT\xCDVNY TEST\n77=Teplota\n78=D\xE1tum\n79=\xC8"
+                            "as\n"
+                            "80=KONTROLA \xC8ISTOTY\n81=K\xF3"
+                            "d chyby\n";
+    return polski + cesky + slovensky;
+}
+
+// One window with its own settings, seam and language file.
+struct WindowFixture {
+    explicit WindowFixture(std::function<void(MemorySettingsStore&)> prepare = {},
+                           bool recordingOpener = true) {
+        const std::string path = dir.filePath(QStringLiteral("lang.ini")).toStdString();
+        std::ofstream(path, std::ios::binary) << languageFileContent();
+        if (prepare) {
+            prepare(settings);
+        }
+        MainWindowOptions options;
+        options.languageFile = path;
+        if (recordingOpener) {
+            options.serialOpener = opener.opener();
+        }
+        window = std::make_unique<TfMain>(dispatcher, settings, dialogs, options);
+    }
+
+    QTemporaryDir dir;
+    MemorySettingsStore settings;
+    RecordingDialogs dialogs;
+    RecordingOpener opener;
+    QtDispatcher dispatcher;
+    std::unique_ptr<TfMain> window;
+};
+
+} // namespace vorpanel::test
