@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <system_error>
 
 namespace vorpanel {
@@ -19,15 +20,14 @@ LanguageTexts::LanguageTexts(const std::vector<Pair>& pairs) {
 }
 
 void LanguageTexts::add(std::string key, std::string text) {
-    if (!find(key)) {
+    if (index_.emplace(key, pairs_.size()).second) {
         pairs_.emplace_back(std::move(key), std::move(text));
     }
 }
 
 const LanguageTexts::Pair* LanguageTexts::find(std::string_view key) const {
-    const auto it = std::find_if(pairs_.begin(), pairs_.end(),
-                                 [key](const Pair& pair) { return pair.first == key; });
-    return it == pairs_.end() ? nullptr : &*it;
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &pairs_[it->second];
 }
 
 std::string LanguageTexts::text(int number) const {
@@ -66,6 +66,7 @@ struct ParseState {
     bool markerLine = false; // `line` is a marker line
 
     std::vector<std::string>* names = nullptr; // collects section names
+    std::set<std::string, std::less<>> named;  // the names collected so far
     std::string_view wanted;                   // section whose pairs are collected
     LanguageTexts* texts = nullptr;
 };
@@ -122,8 +123,7 @@ char* readLine(char* buffer, int num, void* stream) {
 int onPair(void* user, const char* section, const char* name, const char* value) {
     auto& state = *static_cast<ParseState*>(user);
     if (state.markerLine) {
-        if (state.names && *section != '\0' &&
-            std::find(state.names->begin(), state.names->end(), section) == state.names->end()) {
+        if (state.names && *section != '\0' && state.named.emplace(section).second) {
             state.names->emplace_back(section);
         }
     } else if (state.texts && state.wanted == section) {

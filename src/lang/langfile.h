@@ -20,6 +20,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,7 @@ private:
     const Pair* find(std::string_view key) const;
 
     std::vector<Pair> pairs_;
+    std::map<std::string, std::size_t, std::less<>> index_; // key -> position in pairs_
 };
 
 // Section names of language-file content, in file order.
