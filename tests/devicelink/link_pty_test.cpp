@@ -1,0 +1,172 @@
+// The components end to end on pseudo-terminals: the real serial line, the test playing
+// the instrument on the master side.
+
+#include "devicelink/alcosensor_texts.h"
+#include "link_test_support.h"
+
+namespace vorpanel {
+namespace {
+
+using testing::EventLog;
+using testing::kBound;
+using testing::kFstDownload;
+using testing::LinkTest;
+using testing::PtyPair;
+
+class PtyLink : public LinkTest {
+protected:
+    PtyPair pty;
+    EventLog log;
+
+    PortResolver toPty(std::uint32_t port) {
+        return [this, port](std::uint32_t n) { return n == port ? pty.slavePath() : ""; };
+    }
+
+    termios lineNow() {
+        termios tio{};
+        EXPECT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+        return tio;
+    }
+
+    speed_t speedNow() {
+        const termios tio = lineNow();
+        return ::cfgetospeed(&tio);
+    }
+
+    // Plays the FST's side of the handshake; true when "U\n" came back, at least 200 ms
+    // after "Running\n" went out.
+    void handshake() {
+        const std::size_t before = log.data.size();
+        const auto sent = std::chrono::steady_clock::now();
+        pty.send("Running\n");
+        ASSERT_TRUE(serveUntil([&] { return log.data.size() > before; }));
+        EXPECT_EQ(log.data.back(), "Running\n");
+        EXPECT_EQ(pty.receive(2, kBound), "U\n");
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(200));
+    }
+};
+
+TEST_F(PtyLink, FstHandshakeAndDownloadsOverARealLine) {
+    const termios before = lineNow();
+    TAlcosensorFST fst(ui, toPty(7));
+    log.watch(fst);
+    fst.PortSzeregowy = 7;
+    speed_t speedSeen = B0;
+    fst.OnData = [&](TAlcosensor*, const char* buffer) {
+        speedSeen = speedNow();
+        log.events.push_back("data");
+        log.data.emplace_back(buffer);
+    };
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+
+    handshake();
+    pty.send(kFstDownload);
+    ASSERT_TRUE(serveUntil([&] { return log.count("item") == 2; }));
+    // After the closing line the link waits for the next handshake on the same port.
+    handshake();
+    pty.send(kFstDownload);
+    ASSERT_TRUE(serveUntil([&] { return log.count("item") == 4; }));
+    EXPECT_EQ(log.testNumbers, (std::vector<int>{1, 2, 1, 2}));
+    EXPECT_EQ(speedSeen, B57600);
+
+    fst.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_FALSE(log.has("deactivate"));
+    EXPECT_FALSE(log.has("error"));
+    const termios after = lineNow();
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]); // the earlier time-outs are back
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST_F(PtyLink, IvPrintoutsArriveRawAtNineThousandSixHundredBaud) {
+    TAlcosensorIV iv(ui, toPty(2));
+    log.watch(iv);
+    iv.PortSzeregowy = 2;
+    iv.ParserEnabled = false;
+    speed_t speedSeen = B0;
+    iv.OnData = [&](TAlcosensor*, const char* buffer) {
+        speedSeen = speedNow();
+        log.data.emplace_back(buffer);
+    };
+    iv.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+    const std::string printout = "ALCO-SENSOR IV\r\nTEST 0012\r\n";
+    pty.send(printout);
+    ASSERT_TRUE(serveUntil([&] { return log.allData().size() == printout.size(); }));
+    EXPECT_EQ(log.allData(), printout);
+    EXPECT_EQ(speedSeen, B9600);
+    iv.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_FALSE(log.has("deactivate"));
+}
+
+TEST_F(PtyLink, HangUpMidDownloadEndsTheLinkWithTheDisconnectError) {
+    TAlcosensorFST fst(ui, toPty(3));
+    log.watch(fst);
+    fst.PortSzeregowy = 3;
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+    handshake();
+    const std::string half = kFstDownload.substr(0, kFstDownload.size() / 2);
+    pty.send(half);
+    ASSERT_TRUE(serveUntil([&] { return log.allData().size() == 8 + half.size(); }));
+    pty.closeMaster(); // the adapter is pulled
+    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    EXPECT_EQ(log.error, disconnectedText(3));
+    EXPECT_EQ(log.errorCode, 0);
+    EXPECT_EQ(log.errorCodeExt, 0);
+    const auto events = log.withoutData();
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[events.size() - 2], "error");
+    EXPECT_EQ(events.back(), "deactivate");
+    EXPECT_FALSE(fst.GetActive());
+}
+
+TEST_F(PtyLink, HangUpWhileWaitingForTheHandshakeEndsTheLinkToo) {
+    TAlcosensorFST fst(ui, toPty(1));
+    log.watch(fst);
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+    // Pulled once the line is set up (before that, setting it up would fail instead).
+    const auto deadline = std::chrono::steady_clock::now() + kBound;
+    while (speedNow() != B57600 && std::chrono::steady_clock::now() < deadline) {
+        ui.serveUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    pty.closeMaster();
+    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"activate", "error", "deactivate"}));
+    EXPECT_EQ(log.error, disconnectedText(1));
+}
+
+TEST_F(PtyLink, MissingDeviceGivesTheOpenErrorAndNoActivation) {
+    TAlcosensorFST fst(ui, [](std::uint32_t) { return std::string("/dev/ttyVorpanelMissing"); });
+    log.watch(fst);
+    fst.PortSzeregowy = 9;
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"error", "deactivate"}));
+    EXPECT_EQ(log.error, portOpenFailedText(9));
+    EXPECT_EQ(log.errorCode, 100);
+    EXPECT_EQ(log.errorCodeExt, 9);
+    EXPECT_EQ(log.openError.kind, OpenFailureKind::Missing);
+    EXPECT_EQ(log.openError.path, "/dev/ttyVorpanelMissing");
+    EXPECT_FALSE(fst.GetActive());
+}
+
+TEST_F(PtyLink, APortHeldByAnotherProgramIsBusy) {
+    SerialOpenError heldError;
+    auto held = openSerialDevice(pty.slavePath(), SerialAccess::ReadWrite, heldError);
+    ASSERT_TRUE(held) << heldError.message();
+    TAlcosensorIV iv(ui, toPty(1));
+    log.watch(iv);
+    iv.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    EXPECT_EQ(log.events, (std::vector<std::string>{"error", "deactivate"}));
+    EXPECT_EQ(log.errorCode, 100);
+    EXPECT_EQ(log.errorCodeExt, 1);
+    EXPECT_EQ(log.openError.kind, OpenFailureKind::Busy);
+}
+
+} // namespace
+} // namespace vorpanel
