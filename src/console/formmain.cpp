@@ -2,10 +2,13 @@
 
 #include "console/console_dialogs.h"
 #include "console/console_icons.h"
+#include "console/export_commands.h"
 #include "console/fst_table_model.h"
 #include "console/logic/error_message.h"
 #include "console/logic/settings.h"
 #include "console/logic/web_links.h"
+#include "console/print_command.h"
+#include "console/table_print_settings_dialog.h"
 #include "console/text_page_view.h"
 #include "datafile/datafile.h"
 #include "lang/lang.h"
@@ -115,6 +118,7 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
     buildLayout();
     connectComponents();
     AdvOfficePager1->setCurrentWidget(AdvOfficePager11);
+    printSettingsPath_ = tablePrintSettingsPath();
 
     const std::string key = ReadSetting(kSettingDataFileKey);
     dataFileKey_ = key.empty() ? std::string(kDefaultDataFileKey) : key;
@@ -624,10 +628,48 @@ void TfMain::Otworz1Click() {
     }
 }
 
-void TfMain::bPrintClick() {}
-void TfMain::ZapiszdoXLS1Click() {}
-void TfMain::EksportujdoCSV1Click() {}
-void TfMain::Ustawieniawydrukutabeli1Click() {}
+std::vector<std::string> TfMain::textPageLines() const {
+    std::vector<std::string> lines;
+    std::size_t count = page_.lineCount();
+    if (!page_.empty() && page_.text().back() == '\n') {
+        --count; // the empty line after the last line break is no line of the page
+    }
+    if (page_.empty()) {
+        count = 0;
+    }
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        lines.emplace_back(page_.line(i));
+    }
+    return lines;
+}
+
+void TfMain::bPrintClick() {
+    PrintCommandInput input;
+    input.tablePageInFront = AdvOfficePager1->currentWidget() == AdvOfficePager12;
+    if (input.tablePageInFront) {
+        input.tableRows = table_.toRows();
+    } else {
+        input.textLines = textPageLines();
+    }
+    input.textFont = Memo->font();
+    input.tableSettings = tablePrintSettings_;
+    runPrintCommand(this, dialogs_, slots_.ErrorCaption, input);
+}
+
+void TfMain::ZapiszdoXLS1Click() {
+    exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption);
+}
+
+void TfMain::EksportujdoCSV1Click() {
+    exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
+                     slots_.ErrorCaption);
+}
+
+void TfMain::Ustawieniawydrukutabeli1Click() {
+    editTablePrintSettings(this, dialogs_, tablePrintSettings_, printSettingsPath_, table_.toRows(),
+                           slots_.ErrorCaption);
+}
 
 void TfMain::FSTzmianadatyiczasu1Click() {
     if (options_.clockCommand) {

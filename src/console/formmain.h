@@ -7,6 +7,7 @@
 #include "console/logic/connection_plan.h"
 #include "console/logic/fst_block.h"
 #include "console/logic/fst_table.h"
+#include "console/logic/table_print_settings.h"
 #include "console/logic/text_page.h"
 #include "devicelink/alcosensor_fst.h"
 #include "devicelink/alcosensor_iv.h"
@@ -104,6 +105,7 @@ public:
     const std::string& LanguageName() const { return languageName_; }
     const MainWindowTextSlots& TextSlots() const { return slots_; }
     const std::string& DataFileKey() const { return dataFileKey_; }
+    const TablePrintSettings& tablePrintSettings() const { return tablePrintSettings_; }
     std::filesystem::path languageFile() const;
     TextPage& textPage() { return page_; }
     FstTable& table() { return table_; }
@@ -178,6 +180,7 @@ private:
     void runGuarded(const std::function<void()>& command);
     void updateStatus();
     FstTexts fstTexts() const;
+    std::vector<std::string> textPageLines() const;
     RegionalFormat regionalFormat() const;
     QString dataFileFilter() const;
     void openUrl(const std::string& address);
@@ -194,6 +197,8 @@ private:
     FstTable table_;
     std::unique_ptr<TAlcosensorIV> asIV_;
     std::unique_ptr<TAlcosensorFST> asFST_;
+    TablePrintSettings tablePrintSettings_;
+    std::filesystem::path printSettingsPath_;
     QTimer displayTimer_;
     std::map<std::string, std::function<void(const QString&)>, std::less<>> languageTargets_;
 

@@ -563,6 +563,35 @@ private slots:
         QVERIFY(f.window->statusText().contains(QStringLiteral("usb-test-adapter")));
     }
 
+    void exportsAndPrintAreWired() {
+        WindowFixture f;
+        TfMain& w = *f.window;
+        TASFSTData d = fstRecord(1, 1);
+        w.AsFSTItem(&w.AsFST(), &d);
+        const QString csv = f.dir.filePath(QStringLiteral("table.csv"));
+        f.dialogs.fileNames = {csv};
+        w.EksportujdoCSV1->trigger();
+        const std::string bytes = readBytes(csv);
+        QVERIFY(bytes.starts_with("Numer seryjny,Protok\xF3\xB3,Numer testu,"));
+        QVERIFY(bytes.find("4711,Police,1,0.046,") != std::string::npos);
+        const QString xlsx = f.dir.filePath(QStringLiteral("table.xlsx"));
+        f.dialogs.fileNames = {xlsx};
+        w.ZapiszdoXLS1->trigger();
+        QVERIFY(QFile::exists(xlsx));
+        // Print and print settings go through the seam: cancelled, nothing happens.
+        int dialogs = 0;
+        f.dialogs.runDialog = [&](QDialog&) {
+            ++dialogs;
+            return int(QDialog::Rejected);
+        };
+        w.Drukuj1->trigger();
+        w.AdvOfficePager1->setCurrentWidget(w.AdvOfficePager12);
+        w.bPrint->click();
+        w.Ustawieniawydrukutabeli1->trigger();
+        QCOMPARE(dialogs, 3);
+        QVERIFY(f.dialogs.boxes.empty());
+    }
+
     void qtSettingsStore() {
         QtSettingsStore store;
         QCOMPARE(store.read("Nothing"), std::optional<std::string>());
