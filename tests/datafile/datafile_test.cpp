@@ -173,7 +173,8 @@ TEST(DataFile, WrittenFilesOpenWithTheLongStandingReader) {
 }
 
 TEST(DataFile, TextWithoutFinalLineBreakKeepsItsLastLine) {
-    for (const std::string_view text : {"a", "Wynik: 0.00 mg/L", "one\r\ntwo", "\xA3\xF3\xB3\xE6"}) {
+    for (const std::string_view text :
+         {"a", "Wynik: 0.00 mg/L", "one\r\ntwo", "\xA3\xF3\xB3\xE6"}) {
         const auto opened = decodeDataFile(encodeDataFile(text, kKey), kKey);
         ASSERT_TRUE(opened.ok());
         EXPECT_EQ(opened.text(), text);
