@@ -1,0 +1,248 @@
+#include "sim/sim_line.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/ioctl.h>
+#include <system_error>
+#include <termios.h>
+#include <unistd.h>
+
+namespace vorpanel::sim {
+
+namespace {
+
+// Time left until the deadline, for ppoll; never negative.
+timespec until(SimClock::time_point deadline) {
+    auto left = std::max(deadline - SimClock::now(), SimClock::duration::zero());
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+    return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+}
+
+std::string errnoText(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+} // namespace
+
+SimLine::SimLine(int fd) : fd_(fd) {
+    stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopFd_ < 0) {
+        int e = errno;
+        ::close(fd_);
+        throw std::system_error(e, std::generic_category(), "eventfd");
+    }
+    int flags = fcntl(fd_, F_GETFL);
+    if (flags < 0 || fcntl(fd_, F_SETFL, flags | O_NONBLOCK) < 0) {
+        int e = errno;
+        ::close(fd_);
+        ::close(stopFd_);
+        throw std::system_error(e, std::generic_category(), "fcntl O_NONBLOCK");
+    }
+    char name[128];
+    if (ptsname_r(fd_, name, sizeof name) == 0)
+        slavePath_ = name;
+}
+
+SimLine::~SimLine() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    ::close(stopFd_);
+}
+
+void SimLine::requestStop() noexcept {
+    stop_.store(true);
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(stopFd_, &one, sizeof one);
+}
+
+bool SimLine::pause(SimClock::time_point deadline) {
+    while (!stop_.load()) {
+        if (SimClock::now() >= deadline)
+            return true;
+        pollfd p{stopFd_, POLLIN, 0};
+        timespec ts = until(deadline);
+        ppoll(&p, 1, &ts, nullptr);
+    }
+    return false;
+}
+
+bool SimLine::listenerGone() const {
+    if (fd_ < 0 || !isPseudoTerminal())
+        return false;
+    pollfd p{fd_, POLLOUT, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
+void SimLine::dropUnread() {
+    // On a pseudo-terminal master, the output queue is what the slave has not read yet.
+    if (fd_ >= 0)
+        tcflush(fd_, TCOFLUSH);
+}
+
+SendResult SimLine::writeAll(const char* data, std::size_t n) {
+    while (n > 0) {
+        if (stop_.load())
+            return SendResult::Stopped;
+        ssize_t w = ::write(fd_, data, n);
+        if (w > 0) {
+            data += w;
+            n -= static_cast<std::size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            if (errno == EIO && isPseudoTerminal())
+                return SendResult::NoListener;
+            error_ = errnoText("write");
+            return SendResult::Failed;
+        }
+        // The far end is not reading: wait for room, a stop or the far end leaving.
+        pollfd p[2] = {{fd_, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
+        timespec ts{0, 100'000'000};
+        if (ppoll(p, 2, &ts, nullptr) < 0 && errno != EINTR) {
+            error_ = errnoText("poll");
+            return SendResult::Failed;
+        }
+        if (p[0].revents & POLLHUP)
+            return isPseudoTerminal() ? SendResult::NoListener : SendResult::Failed;
+        if (p[0].revents & (POLLERR | POLLNVAL)) {
+            error_ = "line error";
+            return SendResult::Failed;
+        }
+    }
+    return SendResult::Sent;
+}
+
+SendResult SimLine::send(std::string_view bytes, bool payload) {
+    if (fd_ < 0)
+        return SendResult::Failed;
+    bool hangUpAfter = false;
+    if (payload && hangupAfter_) {
+        std::size_t left = *hangupAfter_ > payloadSent_ ? *hangupAfter_ - payloadSent_ : 0;
+        if (bytes.size() >= left) {
+            bytes = bytes.substr(0, left);
+            hangUpAfter = true;
+        }
+    }
+    if (listenerGone())
+        return SendResult::NoListener;
+
+    // A tenth of a second's worth (or at least one byte) per slice keeps the pace even
+    // at 9600 baud without a system call per byte.
+    const std::size_t bytesPerSecond = baud_ / 10;
+    const std::size_t slice =
+        baud_ == 0 ? bytes.size() : std::max<std::size_t>(1, bytesPerSecond / 100);
+    const auto start = SimClock::now();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        if (baud_ != 0) {
+            auto due = start + std::chrono::nanoseconds(static_cast<long long>(
+                                   done * 1'000'000'000ull / bytesPerSecond));
+            if (!pause(due))
+                return SendResult::Stopped;
+            if (listenerGone()) {
+                if (payload)
+                    payloadSent_ += done;
+                return SendResult::NoListener;
+            }
+        }
+        std::size_t n = std::min(slice, bytes.size() - done);
+        SendResult r = writeAll(bytes.data() + done, n);
+        if (r != SendResult::Sent) {
+            if (payload)
+                payloadSent_ += done;
+            return r;
+        }
+        done += n;
+    }
+    if (payload)
+        payloadSent_ += done;
+    if (hangUpAfter) {
+        hangUp();
+        return SendResult::HungUp;
+    }
+    return SendResult::Sent;
+}
+
+WaitResult SimLine::waitInput(std::string& into, SimClock::time_point deadline) {
+    if (fd_ < 0)
+        return WaitResult::Failed;
+    for (;;) {
+        if (stop_.load())
+            return WaitResult::Stopped;
+        if (SimClock::now() >= deadline)
+            return WaitResult::Timeout;
+        // A master whose far end is closed reports POLLHUP at once, every time: watch only
+        // the stop request then, and look again a little later for a new listener.
+        const bool gone = listenerGone();
+        auto wakeAt =
+            gone ? std::min(deadline, SimClock::now() + std::chrono::milliseconds(20)) : deadline;
+        pollfd p[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        timespec ts = until(wakeAt);
+        int rc = ppoll(p, gone ? 1 : 2, &ts, nullptr);
+        if (rc < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errnoText("poll");
+            return WaitResult::Failed;
+        }
+        if (gone || !(p[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buf[512];
+        ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+            into.append(buf, static_cast<std::size_t>(n));
+            return WaitResult::Input;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (isPseudoTerminal())
+            continue; // the far end closed between the two looks; listenerGone() sees it
+        error_ = n == 0 ? std::string("the device closed") : errnoText("read");
+        return WaitResult::Failed;
+    }
+}
+
+void SimLine::hangUp() {
+    if (fd_ < 0)
+        return;
+    if (isPseudoTerminal()) {
+        // Closing the master discards what the far end has not read yet, so first wait
+        // (boundedly) until its input queue has stayed empty for a moment. Bytes in
+        // flight to that queue do not show yet, hence the quiet period.
+        int query = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        const auto giveUp = SimClock::now() + std::chrono::seconds(3);
+        const auto quiet = std::chrono::milliseconds(30);
+        auto emptySince = SimClock::now();
+        if (query >= 0) {
+            while (SimClock::now() < giveUp && !stop_.load() && !listenerGone()) {
+                int queued = 0;
+                if (ioctl(query, FIONREAD, &queued) != 0)
+                    break;
+                auto now = SimClock::now();
+                if (queued > 0)
+                    emptySince = now;
+                else if (now - emptySince >= quiet)
+                    break;
+                pause(now + std::chrono::milliseconds(2));
+            }
+            ::close(query);
+        } else {
+            // The far end holds the line exclusively and we may not look: give the reader
+            // a fixed grace period instead.
+            pause(SimClock::now() + std::chrono::milliseconds(500));
+        }
+    } else {
+        tcdrain(fd_);
+    }
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace vorpanel::sim

@@ -1,0 +1,80 @@
+#pragma once
+// The simulator's end of the serial line: a descriptor (pseudo-terminal master or a real
+// device) written at the pace of a real line or at once, with the hang-up fault, and
+// waits that a stop request cuts short at once.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorpanel::sim {
+
+using SimClock = std::chrono::steady_clock;
+
+enum class SendResult {
+    Sent,       // every byte written
+    Stopped,    // a stop was requested; the rest was not sent
+    HungUp,     // the hang-up limit was reached: the line is now closed
+    NoListener, // nobody holds the far end of the pseudo-terminal: the rest is lost
+    Failed,     // the descriptor failed (see error())
+};
+
+enum class WaitResult { Input, Timeout, Stopped, Failed };
+
+class SimLine {
+public:
+    // Takes ownership of fd and makes it non-blocking.
+    explicit SimLine(int fd);
+    ~SimLine();
+    SimLine(const SimLine&) = delete;
+    SimLine& operator=(const SimLine&) = delete;
+
+    // 0 sends at once; otherwise baud / 10 bytes per second (8N1: ten bits a byte).
+    void setPace(unsigned baud) { baud_ = baud; }
+    // Closes the line once this many payload bytes have been sent.
+    void setHangupAfter(std::optional<std::size_t> bytes) { hangupAfter_ = bytes; }
+
+    // Thread-safe and async-signal-safe; every wait returns promptly afterwards.
+    void requestStop() noexcept;
+    bool stopRequested() const noexcept { return stop_.load(); }
+
+    // Writes bytes. Payload bytes (transmissions) count toward the hang-up limit;
+    // announcements do not.
+    SendResult send(std::string_view bytes, bool payload);
+
+    // Waits until input arrives (appended to into), the deadline passes or a stop is
+    // requested.
+    WaitResult waitInput(std::string& into, SimClock::time_point deadline);
+
+    // Whether a pseudo-terminal master has lost its far end (it was opened and closed).
+    bool listenerGone() const;
+    // Drops bytes written but not yet read by the far end (stale announcements).
+    void dropUnread();
+
+    // Closes the line once the far end has taken what was written (bounded wait).
+    void hangUp();
+
+    bool isOpen() const { return fd_ >= 0; }
+    bool isPseudoTerminal() const { return !slavePath_.empty(); }
+    std::size_t payloadSent() const { return payloadSent_; }
+    const std::string& error() const { return error_; }
+
+private:
+    // Sleeps until the deadline; false when a stop cut it short.
+    bool pause(SimClock::time_point deadline);
+    SendResult writeAll(const char* data, std::size_t n);
+
+    int fd_ = -1;
+    int stopFd_ = -1;
+    std::atomic<bool> stop_{false};
+    std::string slavePath_;
+    unsigned baud_ = 0;
+    std::optional<std::size_t> hangupAfter_;
+    std::size_t payloadSent_ = 0;
+    std::string error_;
+};
+
+} // namespace vorpanel::sim
