@@ -130,7 +130,7 @@ DataFileResult decodeDataFile(std::string_view fileBytes, std::string_view key) 
         rest = fileBytes.substr(lineEnd + (crlfAfterSumLine ? 2 : 1));
     }
 
-    // The body cut into lines and joined again, as every file of the original layout reads.
+    // The body cut into lines and joined again, as files of the long-standing layout are read.
     const bool joined = isJoinedForm(rest);
     std::string rejoined;
     std::string_view lineBody = rest;

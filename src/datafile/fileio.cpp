@@ -138,14 +138,14 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
     FileDescriptor file(fd);
     try {
         if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
-            fail(errno, "cannot set the permissions of", temporary);
+            fail(errno, "cannot set the permissions for", target);
         }
-        writeAll(file.get(), bytes, temporary);
+        writeAll(file.get(), bytes, target);
         if (::fsync(file.get()) != 0) {
-            fail(errno, "cannot write", temporary);
+            fail(errno, "cannot write", target);
         }
         if (const int error = file.close(); error != 0) {
-            fail(error, "cannot write", temporary);
+            fail(error, "cannot write", target);
         }
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             fail(errno, "cannot replace", target);

@@ -72,6 +72,12 @@ TEST_F(ZdfCommand, EncodeReadsStandardInput) {
     EXPECT_EQ(contents(path("b.zdf")), contents(path("a.zdf")));
 }
 
+TEST_F(ZdfCommand, DecodeReadsStandardInput) {
+    put(path("a.zdf"), encodeDataFile(kText, kDefaultDataFileKey));
+    ASSERT_EQ(run("zdf decode -", path("a.zdf")), 0) << err_;
+    EXPECT_EQ(out_, kText);
+}
+
 TEST_F(ZdfCommand, KeyOptionSelectsTheDataFileKey) {
     put(path("a.zdf"), encodeDataFile(kText, "other"));
     ASSERT_EQ(run("zdf decode --key other '" + path("a.zdf") + "'"), 0) << err_;
