@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace vorpanel {
 
@@ -455,23 +457,40 @@ bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* de
     }
     headerReset(state);
     recordReset(state);
+    // Identifiers with their rows, sorted, so that checking and resolving the table does not
+    // search it once per row.
+    std::vector<std::pair<int16_t, uint16_t>> index;
+    index.reserve(state.DefinitionCount);
     for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
-        const ParserDefinition& definition = state.Definitions[i];
-        if (ParserLookup(state, definition.Id, &definition) != nullptr) {
-            state.ErrorCode = kParserDuplicate;
-            state.ErrorCodeExt = definition.Id;
-            return false;
+        index.emplace_back(state.Definitions[i].Id, i);
+    }
+    std::sort(index.begin(), index.end());
+    // The first row in table order whose identifier another row also has.
+    uint16_t duplicate = state.DefinitionCount;
+    for (std::size_t i = 1; i < index.size(); ++i) {
+        if (index[i].first == index[i - 1].first) {
+            duplicate = std::min(duplicate, index[i - 1].second);
         }
     }
+    if (duplicate < state.DefinitionCount) {
+        state.ErrorCode = kParserDuplicate;
+        state.ErrorCodeExt = state.Definitions[duplicate].Id;
+        return false;
+    }
+    const auto find = [&](int16_t id) -> const ParserDefinition* {
+        const auto at =
+            std::lower_bound(index.begin(), index.end(), std::make_pair(id, uint16_t{0}));
+        return at != index.end() && at->first == id ? &state.Definitions[at->second] : nullptr;
+    };
     state.Rows.assign(state.DefinitionCount, ParserRow{});
     for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
         const ParserDefinition& definition = state.Definitions[i];
         ParserRow& row = state.Rows[i];
         if (definition.Next != 0) {
-            row.Next = ParserLookup(state, definition.Next);
+            row.Next = find(definition.Next);
         }
         if (definition.Alternative != 0) {
-            row.Alternative = ParserLookup(state, definition.Alternative);
+            row.Alternative = find(definition.Alternative);
         }
         const std::size_t length = definition.Literal ? std::strlen(definition.Literal) : 0;
         row.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
@@ -490,6 +509,13 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
         state.ErrorCode = kParserNeedInput;
         return true;
     }
+    if (!state.Ready) {
+        // Not initialised, initialisation failed, or released: there is no table to follow.
+        state.Current = nullptr;
+        state.ErrorCode = kParserMissing;
+        state.ErrorCodeExt = 0;
+        return false;
+    }
     if (state.Current == nullptr) {
         while (state.InputPosition < n) {
             const auto c = static_cast<unsigned char>(data[state.InputPosition]);
@@ -499,7 +525,7 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
                 recordReset(state);
                 state.Candidates.clear();
                 state.Collected = 0;
-                state.Current = state.Ready ? ParserLookup(state, 0) : nullptr;
+                state.Current = ParserLookup(state, 0);
                 if (state.Current == nullptr) {
                     state.ErrorCode = kParserMissing;
                     state.ErrorCodeExt = 0;

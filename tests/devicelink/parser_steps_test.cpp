@@ -119,6 +119,17 @@ TEST(ParserInitialise, DuplicateIdentifierFailsWith20) {
     EXPECT_FALSE(state->Ready);
     EXPECT_EQ(state->ErrorCode, kParserDuplicate);
     EXPECT_EQ(state->ErrorCodeExt, 7);
+    EXPECT_FALSE(ParserStep(*state, "a", 1)) << "a failed initialisation leaves no table";
+
+    // The first row in table order that has a twin names the error.
+    const auto row = [](int16_t id) { return ParserDefinition{id, 0, 0, kFlagLiteral, 0, 0, "a"}; };
+    const ParserDefinition laterTwins[] = {row(0), row(3), row(7), row(7), row(3)};
+    EXPECT_FALSE(ParserInitialiseTable(*state, laterTwins, 5));
+    EXPECT_EQ(state->ErrorCodeExt, 3);
+    const ParserDefinition zeroTwice[] = {row(5), row(0), row(0)};
+    EXPECT_FALSE(ParserInitialiseTable(*state, zeroTwice, 3));
+    EXPECT_EQ(state->ErrorCodeExt, 0);
+    EXPECT_TRUE(ParserInitialiseTable(*state, laterTwins, 3));
 }
 
 TEST(ParserLookup, FirstInTableOrderOtherThanSkip) {
@@ -277,11 +288,21 @@ TEST(ParserStep, MissingDefinitionFailsWith40) {
     EXPECT_EQ(alternative.state->ErrorCodeExt, 8);
 }
 
-TEST(ParserStep, UninitialisedParserFailsInsteadOfReadingNothing) {
+TEST(ParserStep, ParserWithoutTableFails) {
     auto state = std::make_unique<Tparser_ParserData>();
     EXPECT_FALSE(ParserStep(*state, "x", 1));
     EXPECT_EQ(state->ErrorCode, kParserMissing);
     EXPECT_EQ(state->ErrorCodeExt, 0);
+
+    // Released in the middle of a transmission.
+    state->Grammar = kGrammarFst;
+    ASSERT_TRUE(ParserInitialise(*state));
+    ASSERT_TRUE(ParserFeedChunk(*state, kFstHeader.data(), 20, [](ParserEvent) {}));
+    ASSERT_NE(state->Current, nullptr);
+    ParserRelease(*state);
+    EXPECT_TRUE(state->Data.Fst.Protocol.isNull());
+    EXPECT_FALSE(ParserStep(*state, "x", 1));
+    EXPECT_EQ(state->ErrorCode, kParserMissing);
 }
 
 TEST(ParserStep, FirstCandidateToCompleteWins) {
