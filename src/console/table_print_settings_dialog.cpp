@@ -83,34 +83,12 @@ TablePrintPreview::TablePrintPreview(QWidget* parent) : QWidget(parent) {
 }
 
 void TablePrintPreview::setTable(const TableRows& rows, const TablePrintSettings& settings) {
-    rows_ = rows;
-    settings_ = settings;
-    update();
-    // Count the pages at a fixed resolution so the number does not depend on the widget.
-    QImage probe(1, 1, QImage::Format_RGB32);
-    const double dotsPerMm = 300 / 25.4;
-    probe.setDotsPerMeterX(static_cast<int>(dotsPerMm * 1000));
-    probe.setDotsPerMeterY(static_cast<int>(dotsPerMm * 1000));
+    // The page is laid out and drawn at a fixed resolution, then shrunk to the widget, so
+    // the preview and its page count match the printout rather than the widget's size.
+    constexpr double dotsPerMm = 150 / 25.4;
     const bool landscape = settings.orientation == PageOrientation::Landscape;
-    const TablePrintPaper paper{(landscape ? kPaperHeightMm : kPaperWidthMm) * dotsPerMm,
-                                (landscape ? kPaperWidthMm : kPaperHeightMm) * dotsPerMm,
-                                dotsPerMm};
-    pageCount_ =
-        static_cast<int>(layoutTablePrint(rows_, settings_, tablePrintMetrics(settings_, &probe),
-                                          paper, printDateText(settings_, currentPrintDateTime()))
-                             .pages.size());
-}
-
-void TablePrintPreview::paintEvent(QPaintEvent*) {
-    QPainter widgetPainter(this);
-    widgetPainter.fillRect(rect(), palette().color(QPalette::Mid));
-    const bool landscape = settings_.orientation == PageOrientation::Landscape;
     const double paperW = landscape ? kPaperHeightMm : kPaperWidthMm;
     const double paperH = landscape ? kPaperWidthMm : kPaperHeightMm;
-    // The page drawn at the widget's size: that many device units per millimetre.
-    const double dotsPerMm = std::min((width() - 8) / paperW, (height() - 8) / paperH);
-    if (dotsPerMm <= 0)
-        return;
     QImage image(static_cast<int>(paperW * dotsPerMm), static_cast<int>(paperH * dotsPerMm),
                  QImage::Format_RGB32);
     image.setDotsPerMeterX(static_cast<int>(dotsPerMm * 1000));
@@ -119,16 +97,28 @@ void TablePrintPreview::paintEvent(QPaintEvent*) {
     const TablePrintPaper paper{static_cast<double>(image.width()),
                                 static_cast<double>(image.height()), dotsPerMm};
     const TablePrintLayout layout =
-        layoutTablePrint(rows_, settings_, tablePrintMetrics(settings_, &image), paper,
-                         printDateText(settings_, currentPrintDateTime()));
+        layoutTablePrint(rows, settings, tablePrintMetrics(settings, &image), paper,
+                         printDateText(settings, currentPrintDateTime()));
+    pageCount_ = static_cast<int>(layout.pages.size());
     if (!layout.pages.empty()) {
-        QPainter pagePainter(&image);
-        pagePainter.setRenderHint(QPainter::Antialiasing);
-        pagePainter.setRenderHint(QPainter::TextAntialiasing);
-        paintTablePage(pagePainter, layout.pages.front(), layout, settings_);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        paintTablePage(painter, layout.pages.front(), layout, settings);
     }
-    widgetPainter.drawImage(QPoint((width() - image.width()) / 2, (height() - image.height()) / 2),
-                            image);
+    page_ = image;
+    update();
+}
+
+void TablePrintPreview::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Mid));
+    if (page_.isNull())
+        return;
+    const QImage shown =
+        page_.scaled(size() - QSize(8, 8), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    painter.drawImage(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                      shown);
 }
 
 // ---- dialog --------------------------------------------------------------------------

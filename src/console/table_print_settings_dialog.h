@@ -9,6 +9,7 @@
 #include "console/logic/table_rows.h"
 
 #include <QDialog>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -45,8 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TableRows rows_;
-    TablePrintSettings settings_;
+    QImage page_;
     int pageCount_ = 0;
 };
 
