@@ -122,6 +122,14 @@ SendResult SimLine::writeAll(const char* data, std::size_t n) {
 SendResult SimLine::send(std::string_view bytes, bool payload) {
     if (fd_ < 0)
         return SendResult::Failed;
+    SendResult r = sendBytes(bytes, payload);
+    // Nobody heard what is still queued: drop it, or the next listener would get it.
+    if (r == SendResult::NoListener)
+        dropUnread();
+    return r;
+}
+
+SendResult SimLine::sendBytes(std::string_view bytes, bool payload) {
     bool hangUpAfter = false;
     if (payload && hangupAfter_) {
         std::size_t left = *hangupAfter_ > payloadSent_ ? *hangupAfter_ - payloadSent_ : 0;

@@ -65,6 +65,7 @@ public:
 private:
     // Sleeps until the deadline; false when a stop cut it short.
     bool pause(SimClock::time_point deadline);
+    SendResult sendBytes(std::string_view bytes, bool payload);
     SendResult writeAll(const char* data, std::size_t n);
 
     int fd_ = -1;
