@@ -1,0 +1,218 @@
+// The console end to end on pseudo-terminals: the real serial layer and reader threads,
+// an instrument played on the master side, the window filling its text page and table.
+
+#include "console_test_support.h"
+
+#include "console/fst_table_model.h"
+#include "console/text_page_view.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/qt/qstring_cp1250.h"
+#include "sim/fst_download.h"
+#include "sim/iv_printout.h"
+
+#include <QRadioButton>
+#include <QTest>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace vorpanel;
+using namespace vorpanel::test;
+
+namespace {
+
+// Writes all bytes to the master end, in pieces as a slow line would deliver them.
+bool writeAll(int fd, std::string_view bytes, std::size_t piece = 4096) {
+    while (!bytes.empty()) {
+        const auto n = ::write(fd, bytes.data(), std::min(piece, bytes.size()));
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Waits until the host has written `expected` (the FST's "U\n" answer).
+bool readExpected(int fd, std::string_view expected, int timeoutMs = 20000) {
+    std::string got;
+    while (got.find(expected) == std::string::npos) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) <= 0) {
+            return false;
+        }
+        char buffer[64];
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            return false;
+        }
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Plays the FST on the master end: "Running\n", waits for "U\n", then the download (all
+// of it, or the first `cut` bytes).
+class FstPlayer {
+public:
+    FstPlayer(int master, std::string download, std::size_t cut = std::string::npos)
+        : thread_([this, master, download = std::move(download), cut] {
+              if (!writeAll(master, "Running\n") || !readExpected(master, "U\n")) {
+                  failed_ = true;
+                  return;
+              }
+              failed_ = !writeAll(master, std::string_view(download).substr(0, cut));
+              done_ = true;
+          }) {}
+    ~FstPlayer() { thread_.join(); }
+    bool done() const { return done_; }
+    bool failed() const { return failed_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
+};
+
+int countOf(const std::string& text, std::string_view what) {
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class E2eLinkTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void fstMemoryDownloadFillsTableAndText() {
+        PseudoTerminal line;
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("FST", "1");
+                s.write("Ports/COM1", line.slavePath());
+            },
+            false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        QVERIFY(w.rbFST_MEM->isChecked());
+        QVERIFY(w.AsFST().GetActive());
+        {
+            FstPlayer player(line.master(), sim::fstDownloadText(1000, 7));
+            QTRY_VERIFY_WITH_TIMEOUT(w.table().rowCount() == 1001 || player.failed(), 60000);
+            QVERIFY(!player.failed());
+            QTRY_VERIFY_WITH_TIMEOUT(player.done(), 20000);
+        }
+        w.refreshDisplay();
+        QCOMPARE(w.gridModel->rowCount(), 1000);
+        QCOMPARE(countOf(w.textPage().text(), "Numer testu: "), 1000);
+        QCOMPARE(countOf(w.textPage().text(), "------------------"), 1);
+        QVERIFY(w.linkConnected());
+        QVERIFY(w.statusText().contains(QStringLiteral("1000 / 1000")));
+        QVERIFY(f.dialogs.boxes.empty());
+    }
+
+    void asivPrintoutAppears() {
+        PseudoTerminal line;
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("Ports/COM1", line.slavePath());
+            },
+            false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        QVERIFY(w.rbASIV->isChecked());
+        QTRY_VERIFY(w.linkConnected());
+        const std::string printout = sim::ivPrintoutText(sim::IvForm::SingleTest, 1, 5);
+        QVERIFY(writeAll(line.master(), printout, 7));
+        QTRY_COMPARE(w.textPage().text(), printout);
+        w.refreshDisplay();
+        QCOMPARE(w.Memo->shownLineCount(), countOf(printout, "\n") + 1);
+        QVERIFY(f.dialogs.boxes.empty());
+    }
+
+    void pulledMidDownloadKeepsDataAndReconnects() {
+        auto line = std::make_unique<PseudoTerminal>();
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("FST", "1");
+                s.write("Ports/COM1", line->slavePath());
+            },
+            false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        const std::string download = sim::fstDownloadText(200, 3);
+        {
+            FstPlayer player(line->master(), download, download.size() / 2);
+            QTRY_VERIFY_WITH_TIMEOUT(player.done() || player.failed(), 30000);
+            QVERIFY(!player.failed());
+        }
+        // Every record line complete in the first half arrives before the line is pulled.
+        const std::string half = download.substr(0, download.size() / 2);
+        const std::string columns = "I,S,I,S,D,T,F,D,T,F,S\n";
+        const auto recordsStart = half.find(columns);
+        QVERIFY(recordsStart != std::string::npos);
+        const auto complete =
+            static_cast<std::size_t>(countOf(half.substr(recordsStart + columns.size()), "\n"));
+        QVERIFY(complete > 50);
+        QTRY_COMPARE_WITH_TIMEOUT(w.table().rowCount(), complete + 1, 30000);
+        const std::size_t rowsBefore = w.table().rowCount();
+        line->closeMaster(); // the adapter is pulled
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AsFST().GetActive(), 30000);
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        QVERIFY(!w.linkConnected());
+        QCOMPARE(w.table().rowCount(), rowsBefore);
+        QCOMPARE(countOf(w.textPage().text(), "Numer testu: "), static_cast<int>(rowsBefore - 1));
+
+        // Plugged in again (a new device path): the port dialog's confirmation reconnects.
+        line = std::make_unique<PseudoTerminal>();
+        f.settings.write("Ports/COM1", line->slavePath());
+        w.FormShow();
+        {
+            FstPlayer player(line->master(), sim::fstDownloadText(10, 4));
+            QTRY_VERIFY_WITH_TIMEOUT(w.table().rowCount() == rowsBefore + 10 || player.failed(),
+                                     30000);
+            QVERIFY(!player.failed());
+        }
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        QCOMPARE(countOf(w.textPage().text(), "------------------"), 2);
+    }
+
+    void busyPortIsReportedWithItsDevice() {
+        PseudoTerminal line;
+        WindowFixture first(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("Ports/COM1", line.slavePath());
+            },
+            false);
+        first.window->FormShow();
+        QTRY_VERIFY(first.window->linkConnected());
+        WindowFixture second(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("Ports/COM1", line.slavePath());
+            },
+            false);
+        second.window->FormShow();
+        QTRY_COMPARE(second.dialogs.boxes.size(), std::size_t{1});
+        const QString text = second.dialogs.boxes[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("Nie mo\u017Cna otworzy\u0107 portu COM1\n") +
+                                 QString::fromStdString(line.slavePath())),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("zaj\u0119ty")), qPrintable(text));
+    }
+};
+
+QTEST_MAIN(E2eLinkTest)
+#include "e2e_link_test.moc"
