@@ -428,19 +428,66 @@ Match matchCandidates(Tparser_ParserData& state, const char* data, uint16_t n,
 
 } // namespace
 
-bool ParserInitialise(Tparser_ParserData& state) {
-    return isFst(state) ? ParserInitialiseTable(state, kFstDefinitions, kFstDefinitionCount)
-                        : ParserInitialiseTable(state, kIvDefinitions, kIvDefinitionCount);
+namespace {
+
+// A checked table: its rows resolved, or the identifier that occurs twice.
+struct ResolvedTable {
+    std::vector<ParserRow> rows;
+    bool duplicate = false;
+    int16_t duplicateId = 0;
+};
+
+ResolvedTable resolveTable(const ParserDefinition* definitions, uint16_t count) {
+    ResolvedTable table;
+    // Identifiers with their rows, sorted, so that checking and resolving the table does not
+    // search it once per row.
+    std::vector<std::pair<int16_t, uint16_t>> index;
+    index.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        index.emplace_back(definitions[i].Id, i);
+    }
+    std::sort(index.begin(), index.end());
+    // The first row in table order whose identifier another row also has.
+    uint16_t duplicate = count;
+    for (std::size_t i = 1; i < index.size(); ++i) {
+        if (index[i].first == index[i - 1].first) {
+            duplicate = std::min(duplicate, index[i - 1].second);
+        }
+    }
+    if (duplicate < count) {
+        table.duplicate = true;
+        table.duplicateId = definitions[duplicate].Id;
+        return table;
+    }
+    const auto find = [&](int16_t id) -> const ParserDefinition* {
+        const auto at =
+            std::lower_bound(index.begin(), index.end(), std::make_pair(id, uint16_t{0}));
+        return at != index.end() && at->first == id ? &definitions[at->second] : nullptr;
+    };
+    table.rows.assign(count, ParserRow{});
+    for (uint16_t i = 0; i < count; ++i) {
+        const ParserDefinition& definition = definitions[i];
+        ParserRow& row = table.rows[i];
+        if (definition.Next != 0) {
+            row.Next = find(definition.Next);
+        }
+        if (definition.Alternative != 0) {
+            row.Alternative = find(definition.Alternative);
+        }
+        const std::size_t length = definition.Literal ? std::strlen(definition.Literal) : 0;
+        row.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
+    }
+    return table;
 }
 
-bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* definitions,
-                           uint16_t count) {
+bool initialise(Tparser_ParserData& state, const ParserDefinition* definitions, uint16_t count,
+                const ResolvedTable& table) {
     state.Ready = false;
     state.Current = nullptr;
     state.Candidates.clear();
     state.InputPosition = 0;
     state.Definitions = definitions;
-    state.DefinitionCount = definitions != nullptr ? count : 0;
+    state.DefinitionCount = count;
     if (isFst(state)) {
         TASFSTData& fst = state.Data.Fst;
         for (TText* text : {&fst.Protocol, &fst.TestType, &fst.TestStatus, &fst.ResultText}) {
@@ -457,50 +504,38 @@ bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* de
     }
     headerReset(state);
     recordReset(state);
-    // Identifiers with their rows, sorted, so that checking and resolving the table does not
-    // search it once per row.
-    std::vector<std::pair<int16_t, uint16_t>> index;
-    index.reserve(state.DefinitionCount);
-    for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
-        index.emplace_back(state.Definitions[i].Id, i);
-    }
-    std::sort(index.begin(), index.end());
-    // The first row in table order whose identifier another row also has.
-    uint16_t duplicate = state.DefinitionCount;
-    for (std::size_t i = 1; i < index.size(); ++i) {
-        if (index[i].first == index[i - 1].first) {
-            duplicate = std::min(duplicate, index[i - 1].second);
-        }
-    }
-    if (duplicate < state.DefinitionCount) {
+    if (table.duplicate) {
         state.ErrorCode = kParserDuplicate;
-        state.ErrorCodeExt = state.Definitions[duplicate].Id;
+        state.ErrorCodeExt = table.duplicateId;
         return false;
     }
-    const auto find = [&](int16_t id) -> const ParserDefinition* {
-        const auto at =
-            std::lower_bound(index.begin(), index.end(), std::make_pair(id, uint16_t{0}));
-        return at != index.end() && at->first == id ? &state.Definitions[at->second] : nullptr;
-    };
-    state.Rows.assign(state.DefinitionCount, ParserRow{});
-    for (uint16_t i = 0; i < state.DefinitionCount; ++i) {
-        const ParserDefinition& definition = state.Definitions[i];
-        ParserRow& row = state.Rows[i];
-        if (definition.Next != 0) {
-            row.Next = find(definition.Next);
-        }
-        if (definition.Alternative != 0) {
-            row.Alternative = find(definition.Alternative);
-        }
-        const std::size_t length = definition.Literal ? std::strlen(definition.Literal) : 0;
-        row.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
-    }
+    state.Rows = table.rows;
     // Building a candidate list never allocates after this.
     state.Candidates.reserve(state.DefinitionCount);
     state.Buffer.fill(0);
     state.Collected = 0;
     state.Ready = true;
     return true;
+}
+
+} // namespace
+
+bool ParserInitialise(Tparser_ParserData& state) {
+    // The built-in tables never change: check and resolve each once.
+    if (isFst(state)) {
+        static const ResolvedTable fst = resolveTable(kFstDefinitions, kFstDefinitionCount);
+        return initialise(state, kFstDefinitions, kFstDefinitionCount, fst);
+    }
+    static const ResolvedTable iv = resolveTable(kIvDefinitions, kIvDefinitionCount);
+    return initialise(state, kIvDefinitions, kIvDefinitionCount, iv);
+}
+
+bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* definitions,
+                           uint16_t count) {
+    if (definitions == nullptr) {
+        count = 0;
+    }
+    return initialise(state, definitions, count, resolveTable(definitions, count));
 }
 
 bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
