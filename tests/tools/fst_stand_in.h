@@ -4,6 +4,8 @@
 // the computer writes to it. The program under test opens the terminal's device path
 // through the real serial layer.
 
+#include "platform/pseudo_terminal.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,8 +17,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 class FstStandIn {
@@ -26,38 +26,19 @@ public:
     explicit FstStandIn(std::vector<std::string> chunks = {"Running\n"},
                         std::chrono::milliseconds interval = std::chrono::milliseconds(150))
         : chunks_(std::move(chunks)), interval_(interval) {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-            throw std::runtime_error("no pseudo-terminal");
-        }
-        path_ = ptsname(master_);
-        // Raw on both ends, so the bytes pass unchanged.
-        termios tio{};
-        tcgetattr(master_, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(master_, TCSANOW, &tio);
-        // The terminal's settings live as long as the master: raw, without echo, from
-        // the start, so nothing sent before the program opens it comes back.
-        const int slave = open(path_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave < 0) {
-            throw std::runtime_error("cannot open the pseudo-terminal");
-        }
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
-        close(slave);
+        // The pair starts raw, without echo, and keeps its settings while the master is
+        // open, so nothing sent before the program opens the line comes back.
+        master_ = pty_.master();
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
         worker_ = std::thread([this] { run(); });
     }
 
     ~FstStandIn() {
         stop_ = true;
         worker_.join();
-        if (master_ >= 0) {
-            close(master_);
-        }
     }
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return pty_.slavePath(); }
 
     // Everything the computer wrote.
     std::string received() {
@@ -75,7 +56,7 @@ private:
         auto next = std::chrono::steady_clock::now();
         while (!stop_) {
             if (unplug_ && master_ >= 0) {
-                close(master_);
+                pty_.closeMaster();
                 master_ = -1;
             }
             if (master_ < 0) {
@@ -111,8 +92,8 @@ private:
 
     std::vector<std::string> chunks_;
     std::chrono::milliseconds interval_;
+    vorpanel::PseudoTerminal pty_;
     int master_ = -1;
-    std::string path_;
     std::thread worker_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> announcing_{true};
