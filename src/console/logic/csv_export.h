@@ -19,7 +19,7 @@ std::string csvCell(std::string_view text);
 std::string tableToCsv(const TableRows& rows);
 
 // Writes the file, replacing an existing one only once the new content is complete.
-// Throws std::runtime_error with the reason when the file cannot be written.
+// Throws std::runtime_error with the reason (UTF-8) when the file cannot be written.
 void writeCsvFile(const std::filesystem::path& path, const TableRows& rows);
 
 } // namespace vorpanel

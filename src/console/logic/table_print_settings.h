@@ -98,8 +98,8 @@ std::string pageNumberText(const TablePrintSettings& settings, int page, int pag
 // The section as lines "Key=Value" under "[PRINTSETTINGS]" (with line ends).
 std::string printSettingsSection(const TablePrintSettings& settings);
 
-// Reads the settings from the text of an INI file. Keys missing from the section keep
-// their defaults. Throws std::runtime_error when the section is missing or a value is
+// Reads the settings from the text of an INI file (error messages are UTF-8). Keys missing from the
+// section keep their defaults. Throws std::runtime_error when the section is missing or a value is
 // not valid, naming the key.
 TablePrintSettings parsePrintSettings(std::string_view iniText);
 

@@ -16,7 +16,7 @@ std::string xlsxCellText(std::string_view cp1250);
 
 // Writes the workbook, replacing an existing file only once the new one is complete;
 // nothing is left under `path` when writing fails. Throws std::runtime_error with the
-// reason (file not writable, table too large for a worksheet, cell text too long).
+// reason in UTF-8 (file not writable, table too large for a worksheet, cell text too long).
 void writeXlsxFile(const std::filesystem::path& path, const TableRows& rows);
 
 } // namespace vorpanel
