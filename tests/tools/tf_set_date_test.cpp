@@ -6,6 +6,8 @@
 #include "tools/tf_set_date.h"
 
 #include "fst_stand_in.h"
+#include "platform/pseudo_terminal.h"
+#include "sim/fst_simulator.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 using namespace vorpanel;
 using namespace std::chrono_literals;
@@ -102,6 +105,8 @@ private slots:
     void vanishedDeviceIsReportedNotSuccess();
     void linkRestartsWhenAnExceptionPasses();
     void realFstLinkIsStoppedAndStartedAgain();
+    void simulatedFstTakesTheCommand();
+    void simulatedFstServedByTheLinkBeforeAndAfter();
 
 private:
     // Runs the command; `scenario` plays the operator on the shown dialog.
@@ -374,6 +379,80 @@ void TfSetDateTest::realFstLinkIsStoppedAndStartedAgain() {
     // Started again on the same port: it answers the next announcement.
     const std::size_t after = fst.received().find(command) + command.size();
     QTRY_VERIFY_WITH_TIMEOUT(fst.received().find("U\n", after) != std::string::npos, kBound);
+    asFst.SetActive(false);
+    QVERIFY(dispatcher_->serveUntil([&] { return !asFst.GetActive(); }, 20s));
+}
+
+namespace {
+
+// The FST simulator on a pseudo-terminal, with the set-clock commands it took.
+struct SimulatedFst {
+    PseudoTerminal pty;
+    std::string path = pty.slavePath();
+    std::mutex mutex;
+    std::vector<sim::ClockCommand> commands;
+    std::unique_ptr<sim::FstSimulator> fst;
+
+    explicit SimulatedFst(std::chrono::milliseconds interval) {
+        sim::FstSimulatorOptions options;
+        options.records = 3;
+        options.interval = interval;
+        options.onClockCommand = [this](const sim::ClockCommand& command) {
+            std::lock_guard lock(mutex);
+            commands.push_back(command);
+        };
+        fst = std::make_unique<sim::FstSimulator>(pty.releaseMaster(), options);
+        fst->start();
+    }
+    ~SimulatedFst() {
+        fst->stop();
+        fst->wait();
+    }
+    std::vector<sim::ClockCommand> taken() {
+        std::lock_guard lock(mutex);
+        return commands;
+    }
+};
+
+} // namespace
+
+void TfSetDateTest::simulatedFstTakesTheCommand() {
+    SimulatedFst fst(200ms);
+    FakeLink link;
+    run(
+        link.control(), [&](TfSetDate& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), kBound); },
+        fst.path);
+    QTRY_COMPARE_WITH_TIMEOUT(fst.taken().size(), std::size_t(1), kBound);
+    const sim::ClockCommand command = fst.taken()[0];
+    QCOMPARE(QString::fromStdString(command.line + "\n"), QString("T 07/04/2009 09:05:06\n"));
+    QVERIFY(command.valid);
+    QCOMPARE(messages_.size(), std::size_t(1));
+    QCOMPARE(messages_[0].icon, ToolMessageIcon::Information);
+    QVERIFY(link.active);
+}
+
+void TfSetDateTest::simulatedFstServedByTheLinkBeforeAndAfter() {
+    SimulatedFst fst(200ms);
+    TAlcosensorFST asFst(*dispatcher_, [&](std::uint32_t) { return fst.path; });
+    asFst.PortSzeregowy = 3;
+    std::atomic<int> records{0};
+    asFst.OnItem = [&](TAlcosensor*, TASFSTData*) { ++records; };
+    asFst.SetActive(true);
+    // The link holds the port: it answers the announcement and parses the download.
+    QTRY_VERIFY_WITH_TIMEOUT(records >= 1, kBound);
+
+    FstLinkControl link;
+    link.getActive = [&] { return asFst.GetActive(); };
+    link.setActive = [&](bool on) { asFst.SetActive(on); };
+    link.portNumber = [&] { return static_cast<int>(asFst.PortSzeregowy); };
+    run(
+        link, [&](TfSetDate& d) { QTRY_VERIFY_WITH_TIMEOUT(!d.isVisible(), kBound); }, fst.path);
+    QCOMPARE(fst.taken().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(fst.taken()[0].line), QString("T 07/04/2009 09:05:06"));
+    QVERIFY(asFst.GetActive());
+    // The link is back on the port: the next announcement brings a download to it.
+    const int recordsBefore = records;
+    QTRY_VERIFY_WITH_TIMEOUT(records > recordsBefore, kBound);
     asFst.SetActive(false);
     QVERIFY(dispatcher_->serveUntil([&] { return !asFst.GetActive(); }, 20s));
 }
