@@ -49,7 +49,6 @@ RunEnd FstSimulator::endOf(SendResult r) const {
 }
 
 SendResult FstSimulator::announce() {
-    line_.dropUnread();
     SendResult r = line_.send("Running\n", false);
     if (r == SendResult::Sent)
         ++announcements_;

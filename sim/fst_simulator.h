@@ -55,8 +55,7 @@ public:
     void stop();   // prompt; safe from any thread
     RunEnd wait(); // joins the thread started by start()
 
-    // One announcement ("Running\n"); stale unread announcements are dropped first, as on
-    // a line where nobody listened.
+    // One announcement ("Running\n"); lost when nobody holds the far end.
     SendResult announce();
     // Reads commands until the deadline, acting on each; returns after the first one
     // acted on (download or clock), or at the deadline.

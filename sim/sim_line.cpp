@@ -79,9 +79,19 @@ bool SimLine::listenerGone() const {
 }
 
 void SimLine::dropUnread() {
-    // On a pseudo-terminal master, the output queue is what the slave has not read yet.
-    if (fd_ >= 0)
-        tcflush(fd_, TCOFLUSH);
+    if (fd_ < 0)
+        return;
+    // On a pseudo-terminal master the output queue is what the slave has not read yet,
+    // but bytes that reached a slave nobody holds wait for its next opener and only a
+    // flush on the slave side drops them.
+    tcflush(fd_, TCOFLUSH);
+    if (isPseudoTerminal()) {
+        int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (slave >= 0) {
+            tcflush(slave, TCIFLUSH);
+            ::close(slave);
+        }
+    }
 }
 
 SendResult SimLine::writeAll(const char* data, std::size_t n) {
@@ -122,6 +132,13 @@ SendResult SimLine::writeAll(const char* data, std::size_t n) {
 SendResult SimLine::send(std::string_view bytes, bool payload) {
     if (fd_ < 0)
         return SendResult::Failed;
+    if (!primed_) {
+        // A pseudo-terminal keeps what was written before anyone opened its slave for the
+        // first opener; a serial line does not. Start from an empty line (afterwards the
+        // master reports when nobody holds the slave, and send() keeps nothing for later).
+        primed_ = true;
+        dropUnread();
+    }
     SendResult r = sendBytes(bytes, payload);
     // Nobody heard what is still queued: drop it, or the next listener would get it.
     if (r == SendResult::NoListener)

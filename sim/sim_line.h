@@ -42,7 +42,8 @@ public:
     bool stopRequested() const noexcept { return stop_.load(); }
 
     // Writes bytes. Payload bytes (transmissions) count toward the hang-up limit;
-    // announcements do not.
+    // announcements do not. Bytes nobody can hear (no one holds the far end of a
+    // pseudo-terminal) are dropped, as on a serial line with nothing plugged in.
     SendResult send(std::string_view bytes, bool payload);
 
     // Waits until input arrives (appended to into), the deadline passes or a stop is
@@ -51,7 +52,8 @@ public:
 
     // Whether a pseudo-terminal master has lost its far end (it was opened and closed).
     bool listenerGone() const;
-    // Drops bytes written but not yet read by the far end (stale announcements).
+    // Drops bytes written but not yet read by the far end (stale announcements, what
+    // nobody heard).
     void dropUnread();
 
     // Closes the line once the far end has taken what was written (bounded wait).
@@ -72,6 +74,7 @@ private:
     int stopFd_ = -1;
     std::atomic<bool> stop_{false};
     std::string slavePath_;
+    bool primed_ = false;
     unsigned baud_ = 0;
     std::optional<std::size_t> hangupAfter_;
     std::size_t payloadSent_ = 0;

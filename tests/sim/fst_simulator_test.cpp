@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vorpanel::sim {
@@ -280,6 +281,29 @@ TEST(FstSimulator, BytesSentWhileNobodyListensAreLost) {
     ASSERT_TRUE(second.readUntil([](const std::string& s) { return s.size() >= 16; }));
     EXPECT_TRUE(onlyAnnouncements(second.received)) << second.received.substr(0, 200);
     EXPECT_EQ(sim.downloads(), 0u);
+}
+
+TEST(FstSimulator, ASlowReaderStillGetsTheWholeDownload) {
+    PseudoTerminal pty;
+    HostSide host(pty);
+    FstSimulatorOptions o = quick(30);
+    o.interval = std::chrono::milliseconds(2);
+    FstSimulator sim(pty.releaseMaster(), o);
+    sim.start();
+    host.write("U\n");
+    // Leave the download unread while announcements keep coming after it.
+    const auto giveUp = SimClock::now() + kPatience;
+    while (sim.downloads() == 0 && SimClock::now() < giveUp)
+        std::this_thread::yield();
+    const std::size_t after = sim.announcements();
+    while (sim.announcements() < after + 5 && SimClock::now() < giveUp)
+        std::this_thread::yield();
+    ASSERT_GE(sim.announcements(), after + 5);
+    ASSERT_TRUE(host.readUntil([](const std::string& s) {
+        return s.find("SUCCESS\nLOGOFFRunning\n") != std::string::npos;
+    }));
+    std::string got = withoutAnnouncements(host.received);
+    EXPECT_EQ(got.substr(0, got.find("LOGOFF") + 6), sim.downloadText());
 }
 
 TEST(FstSimulator, TestModeSendsPrintoutsAtTheInterval) {
