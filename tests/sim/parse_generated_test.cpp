@@ -3,6 +3,7 @@
 #include "devicelink/parser.h"
 #include "devicelink/parser_feed.h"
 #include "sim/fst_download.h"
+#include "sim/garbage.h"
 #include "sim/iv_printout.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,29 @@ TEST(IvRoundTrip, AllFourFormsBackToBack) {
     ParseOutcome out = parse(text, kGrammarIv, 100);
     ASSERT_FALSE(out.failed) << out.errorCode << "x" << out.errorExt;
     EXPECT_EQ(out.records.size(), expected);
+}
+
+TEST(GarbageThroughTheParser, FitsNeitherGrammar) {
+    for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(seed);
+        // Between two record lines of a download.
+        std::string download = fstDownloadText(6, seed);
+        std::size_t at = download.find('\n', download.size() / 2) + 1;
+        download.insert(at, garbageBytes(seed));
+        ParseOutcome fst = parse(download, kGrammarFst, 255);
+        EXPECT_TRUE(fst.failed);
+        EXPECT_EQ(fst.errorCode, kParserNoMatch);
+        EXPECT_EQ(fst.ends, 0);
+
+        // Ahead of a printout, while the parser waits for one.
+        for (IvForm form : {IvForm::SingleTest, IvForm::MemoryList}) {
+            ParseOutcome iv =
+                parse(garbageBytes(seed) + ivPrintoutText(form, 2, seed), kGrammarIv, 64);
+            EXPECT_TRUE(iv.failed);
+            EXPECT_EQ(iv.errorCode, kParserNoMatch);
+            EXPECT_TRUE(iv.records.empty());
+        }
+    }
 }
 
 } // namespace
