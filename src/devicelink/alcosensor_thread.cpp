@@ -393,8 +393,16 @@ void TAlcosensorThread::_OnError() {
 }
 
 void TAlcosensorThread::_Deactivate() {
-    HandOff([](TAlcosensor& owner) {
-        owner.SetActive(false);
+    HandOff([this](TAlcosensor& owner) {
+        // A reader that the host started after this one let go is not this one's to stop.
+        bool newer = false;
+        {
+            std::lock_guard lock(Link->lock);
+            newer = Link->thread != nullptr && Link->thread != this;
+        }
+        if (!newer) {
+            owner.SetActive(false);
+        }
         if (!owner.destroying_ && owner.OnDeactivate) {
             owner.OnDeactivate(&owner);
         }

@@ -450,6 +450,37 @@ TEST_F(ScriptedLink, StoppingBeforeTheParserStartsReportsItsState) {
     EXPECT_EQ(log.errorCodeExt, 0);
 }
 
+TEST_F(ScriptedLink, AnEndingReaderDoesNotStopTheNextOne) {
+    TAlcosensorIV iv(ui);
+    attach(iv);
+    iv.ParserEnabled = false;
+    iv.OnData = [&](TAlcosensor*, const char*) { throw std::runtime_error("first link fails"); };
+    script->add("chunk");
+    iv.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("error"); }));
+    // The first reader lets go of the component; before its OnDeactivate is served, the
+    // host starts a new one.
+    const auto deadline = std::chrono::steady_clock::now() + testing::kBound;
+    while (iv.GetActive() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_FALSE(iv.GetActive());
+    iv.OnData = nullptr;
+    iv.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    // The new reader goes on reading.
+    const std::size_t reads = script->readCount();
+    const auto more = std::chrono::steady_clock::now() + testing::kBound;
+    while (script->readCount() < reads + 3 && std::chrono::steady_clock::now() < more) {
+        ui.serveUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(script->readCount(), reads + 3);
+    EXPECT_TRUE(iv.GetActive());
+    EXPECT_EQ(script->opens, 2);
+    iv.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+}
+
 TEST_F(ScriptedLink, DestroyingWhileAHandOffIsPendingDoesNotHang) {
     auto iv = std::make_unique<TAlcosensorIV>(ui);
     attach(*iv);
