@@ -42,6 +42,7 @@ struct p_dt {
     }
     friend bool operator==(const p_dt&, const p_dt&) = default;
 };
+static_assert(sizeof(p_dt) == 6);
 
 // A text field of a record: null when the value was not received. Clearing keeps the
 // storage, so filling the same field again for the next record does not allocate.
