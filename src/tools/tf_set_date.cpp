@@ -73,7 +73,9 @@ void TfSetDate::FormShow() {
     if (applyTexts_) {
         applyTexts_(*this);
     }
-    if (!thread_) {
+    if (!threadRunning_) {
+        // A thread that has made its last call is only waited for here, then replaced.
+        thread_.reset();
         startThread();
     }
 }

@@ -90,6 +90,7 @@ void TfSetPort::FormShow() {
         // A stored value that cannot be read leaves the list without a selection.
     }
     cBox->setCurrentIndex(position.value_or(-1));
+    detected_ = devices_ ? devices_() : std::vector<DetectedSerialDevice>{};
     fillDevices(cBox->currentIndex());
 }
 
@@ -113,8 +114,7 @@ void TfSetPort::fillDevices(int position) {
     cDevice->setEnabled(true);
     cDevice->addItem(defaultDeviceItem(position), QString());
     cDevice->setItemData(0, QStringLiteral("/dev/ttyS%1").arg(position), Qt::ToolTipRole);
-    for (const DetectedSerialDevice& device :
-         devices_ ? devices_() : std::vector<DetectedSerialDevice>{}) {
+    for (const DetectedSerialDevice& device : detected_) {
         QString label = device.description.isEmpty()
                             ? device.systemPath
                             : device.description + QStringLiteral(" – ") + device.systemPath;

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class QComboBox;
 class QGroupBox;
@@ -68,6 +69,7 @@ private:
     SettingsStore& settings_;
     TextApplier applyTexts_;
     SerialDeviceLister devices_;
+    std::vector<DetectedSerialDevice> detected_; // asked once per showing
     ToolMessageBox messages_ = showToolMessageBox;
 };
 

@@ -77,6 +77,7 @@ private slots:
     void defaultDeviceClearsABinding();
     void changingOnlyTheDeviceEnablesOk();
     void failedStoreIsShownAndKeepsTheDialogOpen();
+    void devicesAreListedOncePerShowing();
 };
 
 void TfSetPortTest::layoutAsDesigned() {
@@ -315,6 +316,28 @@ void TfSetPortTest::failedStoreIsShownAndKeepsTheDialogOpen() {
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].icon, ToolMessageIcon::Error);
     QVERIFY(!messages[0].text.isEmpty());
+}
+
+void TfSetPortTest::devicesAreListedOncePerShowing() {
+    MemorySettingsStore settings;
+    int listed = 0;
+    const SerialDeviceLister counting = [&listed] {
+        ++listed;
+        return twoAdapters();
+    };
+    runWith(
+        settings,
+        [](TfSetPort& d) {
+            for (int i = 0; i < 10; ++i) {
+                pick(d.cBox, i);
+            }
+            QCOMPARE(d.cDevice->count(), 3);
+        },
+        {}, counting);
+    QCOMPARE(listed, 1);
+    runWith(
+        settings, [](TfSetPort&) {}, {}, counting);
+    QCOMPARE(listed, 2);
 }
 
 QTEST_MAIN(TfSetPortTest)
