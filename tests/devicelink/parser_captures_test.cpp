@@ -51,6 +51,7 @@ TEST_P(CaptureTest, EveryChunkingGivesTheWrittenRecords) {
     for (const std::size_t chunk : chunks) {
         const test::FeedResult result = feed(capture.grammar, bytes, chunk);
         EXPECT_FALSE(result.failed) << "chunk " << chunk;
+        EXPECT_TRUE(result.idle) << "every capture ends its transmission; chunk " << chunk;
         EXPECT_EQ(result.events, expected) << "chunk " << chunk;
     }
 }

@@ -394,6 +394,26 @@ TEST(ParserStep, LongTextValueKeepsItsFirst255Characters) {
     EXPECT_EQ(p.fst().TestType.view(), "Subject");
 }
 
+TEST(ParserStep, TextAroundTheBufferSizeIsKeptUpTo255Characters) {
+    // clang-format off
+    const ParserDefinition table[] = {
+        { 0, kFstResultText, 0, kFlagRecord, 0, 0, "\r\n_"},
+    };
+    // clang-format on
+    for (const std::size_t length : {1, 2, 253, 254, 255, 256, 257, 511, 512, 1000}) {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i) {
+            text += static_cast<char>('A' + i % 23);
+        }
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{255}}) {
+            Stepper p(kGrammarFst, table, 1);
+            p.feed(text + "\r\n_", chunk);
+            ASSERT_EQ(p.events, (std::vector<int16_t>{kParserRecord})) << length;
+            EXPECT_EQ(p.fst().ResultText.view(), text.substr(0, 255)) << length << '/' << chunk;
+        }
+    }
+}
+
 TEST(ParserStep, BlankCheckErrorSkipsUpToThreeBlanks) {
     for (const char* blanks : {"", " ", "  ", "   "}) {
         Stepper p(kGrammarIv);

@@ -21,6 +21,7 @@ namespace vorpanel::test {
 struct FeedResult {
     std::vector<std::string> events; // one JSON object per event, in order
     bool failed = false;
+    bool idle = false; // no definition current after the last chunk
 };
 
 inline std::string eventJson(const Tparser_ParserData& state, ParserEvent event) {
@@ -53,6 +54,7 @@ inline FeedResult feed(uint8_t grammar, std::string_view bytes, std::size_t chun
                             result.failed = result.failed || event == ParserEvent::Error;
                         });
     }
+    result.idle = state->Current == nullptr;
     ParserRelease(*state);
     return result;
 }
