@@ -6,11 +6,14 @@
 #include "devicelink/parser_feed.h"
 #include "devicelink/parser_json.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vorpanel::cli {
@@ -73,15 +76,23 @@ Options parseOptions(const std::vector<std::string>& args) {
 int runRecords(const std::vector<std::string>& args) {
     const Options options = parseOptions(args);
 
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, std::fclose);
-    std::FILE* input = stdin;
+    // Plain reads: a file gives full chunks, a pipe or a terminal gives what has arrived,
+    // as a serial port does.
+    int input = STDIN_FILENO;
     if (options.path != "-") {
-        file.reset(std::fopen(options.path.c_str(), "rb"));
-        if (!file) {
-            throw std::runtime_error("cannot open '" + options.path + "'");
+        input = ::open(options.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) {
+            throw std::runtime_error("cannot open '" + options.path + "': " + std::strerror(errno));
         }
-        input = file.get();
     }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd != STDIN_FILENO) {
+                ::close(fd);
+            }
+        }
+    } closer{input};
 
     auto state = std::make_unique<Tparser_ParserData>();
     state->Grammar = options.grammar;
@@ -110,7 +121,14 @@ int runRecords(const std::vector<std::string>& args) {
 
     std::vector<char> chunk(options.chunk);
     while (!failed) {
-        const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), input);
+        const ssize_t count = ::read(input, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            ParserRelease(*state);
+            throw std::runtime_error("cannot read '" + options.path + "': " + std::strerror(errno));
+        }
         if (count == 0) {
             break;
         }
@@ -119,10 +137,7 @@ int runRecords(const std::vector<std::string>& args) {
             continue;
         }
         ParserFeedChunk(*state, chunk.data(), static_cast<uint16_t>(count), onEvent);
-    }
-    if (!failed && std::ferror(input)) {
-        ParserRelease(*state);
-        throw std::runtime_error("cannot read '" + options.path + "'");
+        std::cout.flush();
     }
     ParserRelease(*state);
     std::cout.flush();
