@@ -81,10 +81,19 @@ void TSetDateThread::pause(std::chrono::milliseconds length, bool stoppable) {
 void TSetDateThread::execute() {
     bool done = false;
     pause(timings_.beforeOpen, true);
+    std::string errorText;
+    bool failed = false;
     try {
         exchange(done);
     } catch (const std::exception& failure) {
-        const std::string text = failure.what();
+        failed = true;
+        errorText = failure.what();
+    } catch (...) {
+        failed = true;
+        errorText = fromUtf8("Nieznany błąd podczas ustawiania daty i czasu.");
+    }
+    if (failed) {
+        const std::string& text = errorText;
         try {
             handOff_([&] {
                 if (callbacks_.reportError) {

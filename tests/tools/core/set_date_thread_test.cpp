@@ -300,6 +300,12 @@ TEST(SetDateThread, FailuresAreReportedWithTheDialogTexts) {
              h.clock = [] { return LocalDateTime{10000, 1, 1, 0, 0, 0}; };
          },
          ""},
+        {"failure of another kind",
+         [](Harness& h) {
+             h.script->push("Running\n");
+             h.clock = []() -> LocalDateTime { throw 7; };
+         },
+         ""},
     };
     for (const Case& c : cases) {
         Harness h;
