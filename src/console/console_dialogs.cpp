@@ -13,6 +13,12 @@ void StandardConsoleDialogs::errorBox(QWidget* owner, const QString& caption, co
     box.exec();
 }
 
+void ConsoleDialogs::informationBox(QWidget* owner, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
 QString StandardConsoleDialogs::saveFileName(QWidget* owner, const QString& filter,
                                              const QString& defaultSuffix,
                                              const QString& suggestedName) {

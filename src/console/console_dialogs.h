@@ -16,6 +16,9 @@ public:
 
     // An error box: error icon, OK button, task-modal. owner may be null.
     virtual void errorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
+    // An information box: information icon, OK button, application-modal. Not pure, so
+    // seams written before it keep compiling; the default is the real box.
+    virtual void informationBox(QWidget* owner, const QString& caption, const QString& text);
     // Save and open dialogs; an empty result means cancelled. filter is in Qt's form,
     // "Zentor Data File (*.zdf)".
     virtual QString saveFileName(QWidget* owner, const QString& filter,

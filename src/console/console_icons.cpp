@@ -112,13 +112,13 @@ QPixmap consoleLogo(int size) {
     p.setBrush(QColor(0xff, 0xd5, 0x4a));
     p.drawEllipse(QPointF(40, 42), 4, 4);
     p.setBrush(QColor(0x0b, 0x4f, 0x7a));
-    p.drawRect(QRectF(37, 56, 6, 8));
+    p.drawRect(QRectF(37, 56, 6, 6));
     QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9);
+    font.setPixelSize(7);
     font.setBold(true);
     p.setFont(font);
     p.setPen(QColor(0x0b, 0x4f, 0x7a));
-    p.drawText(QRectF(0, 64, 80, 12), Qt::AlignCenter, QStringLiteral("VORPANEL"));
+    p.drawText(QRectF(0, 63, 80, 10), Qt::AlignCenter, QStringLiteral("VORPANEL"));
     p.end();
     return pixmap;
 }

@@ -531,6 +531,7 @@ void TfMain::Port1Click() {
         PortDialogServices services;
         services.applyTexts = portDialogLanguage(languageFile(), languageName_);
         services.showModal = [this](TfSetPort& dialog) { return dialogs_.exec(dialog); };
+        services.messages = toolMessages();
         confirmed = runPortDialog(this, settings_, services);
     }
     if (confirmed) {
@@ -697,7 +698,19 @@ void TfMain::FSTzmianadatyiczasu1Click() {
     };
     services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
     services.showModal = [this](TfSetDate& dialog) { dialogs_.exec(dialog); };
+    services.messages = toolMessages();
     runFstClockCommand(this, link, slots_.FstInactiveMessage, services);
+}
+
+// The tools' boxes go through the window's seam too.
+ToolMessageBox TfMain::toolMessages() {
+    return [this](QWidget* owner, const QString& text, ToolMessageIcon icon) {
+        if (icon == ToolMessageIcon::Error) {
+            dialogs_.errorBox(owner, QString(), text);
+        } else {
+            dialogs_.informationBox(owner, QString(), text);
+        }
+    };
 }
 
 // ---- languages ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "devicelink/alcosensor_fst.h"
 #include "devicelink/alcosensor_iv.h"
 #include "lang/texttables.h"
+#include "tools/tool_messages.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -184,6 +185,7 @@ private:
     RegionalFormat regionalFormat() const;
     QString dataFileFilter() const;
     void openUrl(const std::string& address);
+    ToolMessageBox toolMessages();
 
     Dispatcher& dispatcher_;
     SettingsStore& settings_;

@@ -37,6 +37,9 @@ public:
             onBox();
         }
     }
+    void informationBox(QWidget*, const QString& caption, const QString& text) override {
+        information.push_back({true, caption, text});
+    }
     QString saveFileName(QWidget*, const QString& filter, const QString& suffix,
                          const QString&) override {
         lastFilter = filter;
@@ -67,6 +70,7 @@ public:
     }
 
     std::vector<RecordedBox> boxes;
+    std::vector<RecordedBox> information;
     std::deque<QString> fileNames; // answers of the file dialogs; empty: cancelled
     QString lastFilter;
     QString lastSuffix;
@@ -140,10 +144,14 @@ inline std::string languageFileContent() {
 
 // One window with its own settings, seam and language file.
 struct WindowFixture {
+    // languageFile: the fixture's own small file unless another is named.
     explicit WindowFixture(std::function<void(MemorySettingsStore&)> prepare = {},
-                           bool recordingOpener = true) {
-        const std::string path = dir.filePath(QStringLiteral("lang.ini")).toStdString();
-        std::ofstream(path, std::ios::binary) << languageFileContent();
+                           bool recordingOpener = true, std::string languageFile = {}) {
+        std::string path = std::move(languageFile);
+        if (path.empty()) {
+            path = dir.filePath(QStringLiteral("lang.ini")).toStdString();
+            std::ofstream(path, std::ios::binary) << languageFileContent();
+        }
         if (prepare) {
             prepare(settings);
         }
