@@ -15,6 +15,10 @@ TAlcosensor::~TAlcosensor() {
     // From here on hand-offs still complete, so the reader can end, but run no handler:
     // the host and the derived parts are going away.
     destroying_ = true;
+    {
+        std::lock_guard lock(link_->lock);
+        link_->ownerWaiting = true;
+    }
     const auto readerLetGo = [this] {
         std::lock_guard lock(link_->lock);
         if (link_->thread == nullptr && link_->handOffs == 0) {

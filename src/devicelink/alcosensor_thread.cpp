@@ -344,7 +344,9 @@ void TAlcosensorThread::HandOff(const std::function<void(TAlcosensor&)>& fn) {
         ~Done() {
             std::lock_guard lock(link.lock);
             --link.handOffs;
-            link.dispatcher->wake(); // still alive: its component waits for handOffs == 0
+            if (link.ownerWaiting) {
+                link.dispatcher->wake(); // still alive: its component waits for handOffs == 0
+            }
         }
     } done{link};
     link.dispatcher->invokeBlocking([&] {

@@ -35,8 +35,9 @@ struct AlcosensorLink {
     TAlcosensorThread* thread = nullptr; // the component's thread reference
     TAlcosensor* const owner;
     Dispatcher* const dispatcher;
-    bool ownerAlive = true; // false once the component is gone
-    unsigned handOffs = 0;  // hand-offs of the reader in progress
+    bool ownerAlive = true;    // false once the component is gone
+    bool ownerWaiting = false; // its destructor waits for the reader to let go
+    unsigned handOffs = 0;     // hand-offs of the reader in progress
 };
 
 class TAlcosensorThread {
