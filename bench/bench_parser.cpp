@@ -49,7 +49,8 @@ std::string fstDownload(int records) {
     std::string text = "Tests: " + std::to_string(records) +
                        " Protocol: Police Alco-Sensor FST S/N: 012345\n"
                        "Units: mg/L\nI,S,I,S,D,T,F,D,T,F,S\n";
-    const char* types[] = {"Subject Test", "Blank Test", "Cal Check"};
+    // Texts longer than a short string, so that reusing their storage shows.
+    const char* types[] = {"Subject Test (manual)", "Blank Test", "Calibration Check"};
     const char* statuses[] = {"Completed", "Refused", "Aborted"};
     for (int i = 1; i <= records; ++i) {
         const int minute = i % 60;
@@ -58,7 +59,7 @@ std::string fstDownload(int records) {
                 statuses[i % 3] + ",0,0,0," + "12/" + std::to_string(10 + i % 19) + "/2009," +
                 std::to_string(10 + i % 12) + ':' + (minute < 10 ? "0" : "") +
                 std::to_string(minute) + ",0." + std::to_string(thousandths) + ",0." +
-                std::to_string(thousandths) + " g/210L\n";
+                std::to_string(thousandths) + " g/210L breath\n";
     }
     return text + "END\nSUCCESS\nLOGOFF";
 }
