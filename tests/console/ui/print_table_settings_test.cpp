@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <map>
+
 using namespace vorpanel;
 using vorpanel::testing::FakeDialogs;
 using vorpanel::testing::runTool;
@@ -58,6 +60,7 @@ private slots:
     void previewFollowsTheSettings();
     void settingsFileNameIsVorpanelIni();
     void tablePrintsWithTitlePageNumbersAndRepeatedHeader();
+    void tablePrintHonoursOrientationAndSplit();
 
 private:
     QTemporaryDir dir_;
@@ -249,6 +252,49 @@ void PrintTableSettingsTest::tablePrintsWithTitlePageNumbersAndRepeatedHeader() 
         QVERIFY2(text.contains(QStringLiteral("%1/%2").arg(page).arg(pages)), qPrintable(text));
     for (int row = 1; row <= 150; ++row)
         QVERIFY(text.contains(QStringLiteral("T%1").arg(1000 + row)));
+}
+
+void PrintTableSettingsTest::tablePrintHonoursOrientationAndSplit() {
+    struct Case {
+        PageOrientation orientation;
+        TableFit fit;
+        const char* name;
+    };
+    std::map<std::string, std::pair<QString, int>> results; // page size line, page count
+    for (const Case& c : {Case{PageOrientation::Portrait, TableFit::Scale, "portrait"},
+                          Case{PageOrientation::Landscape, TableFit::Scale, "landscape"},
+                          Case{PageOrientation::Portrait, TableFit::Split, "split"}}) {
+        const QString pdf = dir_.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        FakeDialogs dialogs;
+        dialogs.onExec = [pdf](QDialog& dialog) {
+            auto* printDialog = qobject_cast<QPrintDialog*>(&dialog);
+            printDialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+            printDialog->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        };
+        PrintCommandInput input;
+        input.tablePageInFront = true;
+        // Seven wide columns: more than a portrait page holds.
+        input.tableRows = fstTable(3);
+        for (TableRow& row : input.tableRows)
+            for (std::string& cell : row)
+                cell += std::string(25, 'x');
+        input.tableSettings.orientation = c.orientation;
+        input.tableSettings.fit = c.fit;
+        QVERIFY(runPrintCommand(nullptr, dialogs, "", input));
+        bool ok = false;
+        const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}, &ok));
+        const auto size =
+            QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
+        const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        QVERIFY2(size.hasMatch() && pages.hasMatch(), qPrintable(info));
+        const bool landscape = size.captured(1).toDouble() > size.captured(2).toDouble();
+        QCOMPARE(landscape, c.orientation == PageOrientation::Landscape);
+        results[c.name] = {size.captured(0), pages.captured(1).toInt()};
+    }
+    QCOMPARE(results["portrait"].second, 1);
+    QCOMPARE(results["landscape"].second, 1);
+    QVERIFY(results["split"].second >= 2);
 }
 
 QTEST_MAIN(PrintTableSettingsTest)
