@@ -24,6 +24,7 @@ const Capture kCaptures[] = {
     {"fst_download",                kGrammarFst, 3},
     {"iv_single_test",              kGrammarIv,  1},
     {"iv_single_blank_error",       kGrammarIv,  1},
+    {"iv_single_test_refused",      kGrammarIv,  1},
     {"iv_memory_list",              kGrammarIv,  3},
     {"iv_results_list",             kGrammarIv,  3},
     {"iv_calibration_list",         kGrammarIv,  3},
