@@ -52,7 +52,7 @@ public:
     // Runs until stopped or until the line ends (hang-up fault, failure).
     RunEnd run();
     void start();  // run() on a thread of its own
-    void stop();   // prompt; safe from any thread
+    void stop();   // prompt; safe from any thread; a stopped simulator stays stopped
     RunEnd wait(); // joins the thread started by start()
 
     // One announcement ("Running\n"); lost when nobody holds the far end.

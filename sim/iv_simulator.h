@@ -42,7 +42,7 @@ public:
 
     RunEnd run();
     void start();
-    void stop();
+    void stop(); // prompt; safe from any thread; a stopped simulator stays stopped
     RunEnd wait();
 
     // The next printout's text (the forms in turn; printout k uses seed + k).
