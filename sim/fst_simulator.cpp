@@ -52,6 +52,7 @@ SendResult FstSimulator::announce() {
     SendResult r = line_.send("Running\n", false);
     if (r == SendResult::Sent)
         ++announcements_;
+    progress_.bump();
     return r;
 }
 
@@ -62,6 +63,7 @@ SendResult FstSimulator::sendDownload() {
         ++downloads_;
     else if (r == SendResult::NoListener)
         note("download abandoned: nobody on the line");
+    progress_.bump();
     return r;
 }
 
@@ -82,6 +84,7 @@ SendResult FstSimulator::sendTestPrintout() {
     SendResult r = line_.send(text, true);
     if (r == SendResult::Sent)
         ++printouts_;
+    progress_.bump();
     return r;
 }
 
@@ -160,7 +163,11 @@ RunEnd FstSimulator::run() {
 void FstSimulator::start() {
     if (thread_.joinable())
         throw std::logic_error("the simulator is already running");
-    thread_ = std::thread([this] { result_ = run(); });
+    thread_ = std::thread([this] {
+        result_ = run();
+        finished_ = true;
+        progress_.bump();
+    });
 }
 
 void FstSimulator::stop() {

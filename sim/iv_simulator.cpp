@@ -38,6 +38,7 @@ SendResult IvSimulator::sendPrintout() {
     SendResult r = line_.send(printoutText(next_++), true);
     if (r == SendResult::Sent)
         ++printouts_;
+    progress_.bump();
     return r;
 }
 
@@ -69,7 +70,11 @@ RunEnd IvSimulator::run() {
 void IvSimulator::start() {
     if (thread_.joinable())
         throw std::logic_error("the simulator is already running");
-    thread_ = std::thread([this] { result_ = run(); });
+    thread_ = std::thread([this] {
+        result_ = run();
+        finished_ = true;
+        progress_.bump();
+    });
 }
 
 void IvSimulator::stop() {

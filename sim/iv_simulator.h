@@ -4,6 +4,7 @@
 
 #include "sim/fst_simulator.h"
 #include "sim/iv_printout.h"
+#include "sim/progress.h"
 #include "sim/sim_line.h"
 
 #include <atomic>
@@ -50,6 +51,13 @@ public:
     SendResult sendPrintout();
 
     std::size_t printouts() const { return printouts_.load(); }
+    // Whether the thread started by start() has finished its run.
+    bool finished() const { return finished_.load(); }
+    // Waits until done() holds, checked after every transmission and at the end of the
+    // run; false when the bound passes first. done() reads the counters above.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+        return progress_.waitUntil(done, bound);
+    }
     std::size_t payloadSent() const { return line_.payloadSent(); }
     const std::string& lineError() const { return line_.error(); }
 
@@ -62,6 +70,8 @@ private:
     std::atomic<std::size_t> printouts_{0};
     std::thread thread_;
     RunEnd result_ = RunEnd::Stopped;
+    std::atomic<bool> finished_{false};
+    Progress progress_;
 };
 
 } // namespace vorpanel::sim

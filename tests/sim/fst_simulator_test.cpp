@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace vorpanel::sim {
@@ -156,6 +155,7 @@ TEST(FstSimulator, HangsUpAfterExactlyTheGivenBytes) {
         host.write("U\n");
         ASSERT_TRUE(host.readToHangUp());
         EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText().substr(0, limit));
+        EXPECT_TRUE(sim.waitUntil([&] { return sim.finished(); }, kPatience));
         EXPECT_EQ(sim.wait(), RunEnd::HungUp);
         EXPECT_EQ(sim.payloadSent(), limit);
     }
@@ -292,13 +292,9 @@ TEST(FstSimulator, ASlowReaderStillGetsTheWholeDownload) {
     sim.start();
     host.write("U\n");
     // Leave the download unread while announcements keep coming after it.
-    const auto giveUp = SimClock::now() + kPatience;
-    while (sim.downloads() == 0 && SimClock::now() < giveUp)
-        std::this_thread::yield();
+    ASSERT_TRUE(sim.waitUntil([&] { return sim.downloads() == 1; }, kPatience));
     const std::size_t after = sim.announcements();
-    while (sim.announcements() < after + 5 && SimClock::now() < giveUp)
-        std::this_thread::yield();
-    ASSERT_GE(sim.announcements(), after + 5);
+    ASSERT_TRUE(sim.waitUntil([&] { return sim.announcements() >= after + 5; }, kPatience));
     ASSERT_TRUE(host.readUntil([](const std::string& s) {
         return s.find("SUCCESS\nLOGOFFRunning\n") != std::string::npos;
     }));

@@ -32,9 +32,11 @@ TEST(IvSimulator, SendsTheFourFormsInTurn) {
     sim.start();
     ASSERT_TRUE(host.readUntil([&](const std::string& s) { return s.size() >= expected.size(); }));
     EXPECT_EQ(host.received.substr(0, expected.size()), expected);
+    EXPECT_TRUE(sim.waitUntil([&] { return sim.printouts() >= 5; }, testing::kPatience));
+    EXPECT_FALSE(sim.finished());
     sim.stop();
     EXPECT_EQ(sim.wait(), RunEnd::Stopped);
-    EXPECT_GE(sim.printouts(), 5u);
+    EXPECT_TRUE(sim.finished());
 }
 
 TEST(IvSimulator, ChosenFormOnly) {
