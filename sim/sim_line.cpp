@@ -158,7 +158,7 @@ SendResult SimLine::sendBytes(std::string_view bytes, bool payload) {
     if (listenerGone())
         return SendResult::NoListener;
 
-    // A tenth of a second's worth (or at least one byte) per slice keeps the pace even
+    // A hundredth of a second's worth (at least one byte) per slice keeps the pace even
     // at 9600 baud without a system call per byte.
     const std::size_t bytesPerSecond = baud_ / 10;
     const std::size_t slice =
