@@ -2,6 +2,8 @@
 // ends it cleanly.
 #include "host_side.h"
 #include "sim/fst_download.h"
+#include "sim/fst_printout.h"
+#include "sim/garbage.h"
 #include "sim/iv_printout.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +184,45 @@ TEST(SimProgram, IvOnAGivenDeviceWithHangUp) {
     }
     EXPECT_EQ(got, ivPrintoutText(IvForm::MemoryList, 2, 1).substr(0, limit));
     EXPECT_EQ(sim.finish(0), 0); // ends by itself after the hang-up
+}
+
+TEST(SimProgram, FstDownloadFromAFile) {
+    const std::filesystem::path file =
+        std::filesystem::path(VORPANEL_BINARY_DIR) / "tests" / "sim" / "download-test.txt";
+    const std::string text = fstDownloadText(2, 8) + "\r\n"; // any bytes, sent as they are
+    std::ofstream(file, std::ios::binary) << text;
+    SimProcess sim({"--fst", "--interval", "20", "--download", file.string(), "--baud-pace"});
+    ASSERT_TRUE(sim.started());
+    SlaveEnd host(sim.line());
+    ASSERT_GE(host.fd(), 0);
+    ASSERT_EQ(::write(host.fd(), "U\n", 2), 2);
+    ASSERT_TRUE(host.readUntil([](const std::string& s) { return s.ends_with("LOGOFF\r\n"); }));
+    EXPECT_EQ(testing::withoutAnnouncements(host.received), text);
+    EXPECT_EQ(sim.finish(SIGTERM), 0);
+}
+
+TEST(SimProgram, FstTestModeWithGarbage) {
+    SimProcess sim(
+        {"--fst", "--test-mode", "--garbage", "--interval", "20", "--records", "2", "--seed", "3"});
+    ASSERT_TRUE(sim.started());
+    SlaveEnd host(sim.line());
+    ASSERT_GE(host.fd(), 0);
+    // Printouts sent before the slave was open are lost; look for a whole one later on.
+    const FstDownload memory = generateFstDownload(2, 3);
+    const std::string second = formatFstTestPrintout(memory.tests[1], memory.serialNumber);
+    ASSERT_TRUE(
+        host.readUntil([&](const std::string& s) { return s.find(second) != std::string::npos; }));
+    // Printout k of the run carries test k % 2 and the garbage of seed 3 + k.
+    const auto at = host.received.find(second);
+    bool garbageFirst = false;
+    for (std::uint32_t k = 1; k < 1000 && !garbageFirst; k += 2) {
+        const std::string junk = garbageBytes(3 + k);
+        garbageFirst =
+            at >= junk.size() && host.received.compare(at - junk.size(), junk.size(), junk) == 0;
+    }
+    EXPECT_TRUE(garbageFirst);
+    EXPECT_EQ(host.received.find("Running"), std::string::npos);
+    EXPECT_EQ(sim.finish(SIGTERM), 0);
 }
 
 TEST(SimProgram, UsageErrors) {
