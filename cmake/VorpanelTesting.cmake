@@ -13,7 +13,16 @@ function(vorpanel_gtest)
     gtest_discover_tests(${ARG_NAME}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+        TEST_LIST ${ARG_NAME}_TESTS
+        PROPERTIES TIMEOUT 300)
+    # gtest_discover_tests cannot carry a list of labels (each after the first would be read
+    # as a property name), so the discovered tests get them from a script of their own.
+    set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}_labels.cmake")
+    file(WRITE "${label_script}"
+        "if(${ARG_NAME}_TESTS)\n"
+        "  set_tests_properties(\${${ARG_NAME}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 endfunction()
 
 # vorpanel_qtest(NAME name SOURCES ... LIBS ...)
