@@ -3,9 +3,12 @@
 # vorpanel-sim plays the instrument on a pseudo-terminal, the console gets a settings
 # folder of its own in which COM1 is bound to that terminal and the mode is the
 # instrument's, and the simulator is stopped when the console exits.
-#   scripts/run-simulated.sh fst [vorpanel-sim options]   "FST - Pamięć", a memory download
-#   scripts/run-simulated.sh iv  [vorpanel-sim options]   "ASIV", IV printouts
-# BUILD_DIR (default build) names the build folder; RECORDS (default 1000) the FST tests.
+#   scripts/run-simulated.sh fst      [vorpanel-sim options]  "FST - Pamięć", memory downloads
+#   scripts/run-simulated.sh fst-test [vorpanel-sim options]  "FST - Test", FST test printouts
+#   scripts/run-simulated.sh iv       [vorpanel-sim options]  "ASIV", IV printouts
+# The simulated FST announces itself again after each download, as if the operator asked
+# for the memory once more; SIM_INTERVAL (ms, default 5000) sets how long it waits.
+# BUILD_DIR (default build) names the build folder; RECORDS (default 200) the FST tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +19,12 @@ sim="$build/sim/vorpanel-sim"
 app="$build/src/app/vorpanel"
 
 case "$mode" in
-    fst) sim_args=(--fst --records "${RECORDS:-1000}"); mode_value=1 ;;
+    fst) sim_args=(--fst --records "${RECORDS:-200}"); mode_value=1 ;;
+    fst-test) sim_args=(--fst --test-mode); mode_value=2 ;;
     iv) sim_args=(--iv); mode_value=0 ;;
-    *) echo "usage: $0 fst|iv [vorpanel-sim options]" >&2; exit 2 ;;
+    *) echo "usage: $0 fst|fst-test|iv [vorpanel-sim options]" >&2; exit 2 ;;
 esac
+sim_args+=(--interval "${SIM_INTERVAL:-5000}")
 for program in "$sim" "$app"; do
     if [ ! -x "$program" ]; then
         echo "$program is not built; run ./run.sh or cmake --build $build first." >&2

@@ -45,11 +45,16 @@ void FstTableModel::sort(int column, Qt::SortOrder order) {
     sync();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     table_.sortBy(static_cast<std::size_t>(column), order == Qt::AscendingOrder);
+    shownRevision_ = table_.revision();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit dataChanged(index(0, 0), index(shownRows_ - 1, columnCount() - 1));
 }
 
 void FstTableModel::sync() {
+    if (table_.revision() == shownRevision_) {
+        return;
+    }
+    shownRevision_ = table_.revision();
     const int rows = static_cast<int>(table_.rowCount() - 1);
     if (rows > shownRows_) {
         beginInsertRows(QModelIndex(), shownRows_, rows - 1);
@@ -65,6 +70,7 @@ void FstTableModel::sync() {
 
 void FstTableModel::reset() {
     beginResetModel();
+    shownRevision_ = table_.revision();
     shownRows_ = static_cast<int>(table_.rowCount() - 1);
     endResetModel();
 }

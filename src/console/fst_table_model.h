@@ -5,6 +5,8 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
+
 namespace vorpanel {
 
 class FstTable;
@@ -30,6 +32,7 @@ public:
 private:
     FstTable& table_;
     int shownRows_ = 1;
+    std::uint64_t shownRevision_ = 0;
 };
 
 } // namespace vorpanel

@@ -57,6 +57,7 @@ void FstTable::setHeader(std::size_t column, std::string text) {
 
 void FstTable::clear() {
     rows_.assign(1, Row{});
+    ++revision_;
 }
 
 std::size_t FstTable::addRecord(const FstBlock& block) {
@@ -65,6 +66,7 @@ std::size_t FstTable::addRecord(const FstBlock& block) {
         row.cells[c] = block.row[c];
     }
     row.dateKey = block.dateKey;
+    ++revision_;
     if (rows_.front().cells[0].empty()) {
         rows_.front() = std::move(row);
         return 1;
@@ -109,6 +111,7 @@ void FstTable::sortBy(std::size_t column, bool ascending) {
         sorted.push_back(std::move(rows_[i]));
     }
     rows_ = std::move(sorted);
+    ++revision_;
 }
 
 TableRows FstTable::toRows() const {

@@ -44,6 +44,9 @@ public:
     // The header row followed by every data row (for export and printing).
     TableRows toRows() const;
 
+    // Grows with every change of the data rows, so a view can tell whether to redraw.
+    std::uint64_t revision() const { return revision_; }
+
 private:
     struct Row {
         std::array<std::string, kFstColumnCount> cells;
@@ -51,6 +54,7 @@ private:
     };
     std::array<std::string, kFstColumnCount> headers_;
     std::vector<Row> rows_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace vorpanel

@@ -252,6 +252,21 @@ TEST(FstTable, SortStyles) {
     EXPECT_EQ(fstColumnSortStyle(1), SortStyle::Alphabetic);
 }
 
+TEST(FstTable, RevisionFollowsChanges) {
+    FstTable table;
+    const auto start = table.revision();
+    table.addRecord(buildFstBlock(record(), texts(), {}));
+    const auto added = table.revision();
+    EXPECT_GT(added, start);
+    table.sortBy(0, true);
+    EXPECT_GT(table.revision(), added);
+    const auto sorted = table.revision();
+    table.setHeader(0, "x"); // headers are not data rows
+    EXPECT_EQ(table.revision(), sorted);
+    table.clear();
+    EXPECT_GT(table.revision(), sorted);
+}
+
 TEST(FstTable, RowsForExport) {
     FstTable table;
     table.setHeader(3, "Result");

@@ -10,6 +10,8 @@
 #include "sim/fst_download.h"
 #include "sim/iv_printout.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
@@ -186,6 +188,42 @@ private slots:
         }
         QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
         QCOMPARE(countOf(w.textPage().text(), "------------------"), 2);
+    }
+
+    // The simulator program itself, as a tester runs it: vorpanel-sim --fst --records 1000.
+    void simulatorProgramDownload() {
+        const QString program = QStringLiteral(VORPANEL_BINARY_DIR "/sim/vorpanel-sim");
+        if (!QFileInfo(program).isExecutable()) {
+            QSKIP("vorpanel-sim is not built in this build folder");
+        }
+        QProcess sim;
+        sim.start(program,
+                  {QStringLiteral("--fst"), QStringLiteral("--records"), QStringLiteral("1000"),
+                   QStringLiteral("--interval"), QStringLiteral("500")});
+        QVERIFY(sim.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
+        const std::string device = sim.readLine().trimmed().toStdString();
+        QVERIFY(!device.empty());
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                s.write("CommPort", "0");
+                s.write("FST", "1");
+                s.write("Ports/COM1", device);
+            },
+            false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        // The simulator announces itself again after a download, so more may follow.
+        QTRY_VERIFY_WITH_TIMEOUT(w.table().rowCount() >= 1001, 60000);
+        const sim::FstDownload expected = sim::generateFstDownload(1000, 1);
+        QCOMPARE(w.table().cell(2, 1), std::to_string(expected.tests.front().number));
+        QCOMPARE(w.table().cell(2, 1000), std::to_string(expected.tests.back().number));
+        QVERIFY(countOf(w.textPage().text(), "Numer testu: ") >= 1000);
+        QVERIFY(f.dialogs.boxes.empty());
+        w.AsFST().SetActive(false);
+        QTRY_VERIFY(!w.AsFST().GetActive());
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(10000));
     }
 
     void busyPortIsReportedWithItsDevice() {
