@@ -83,18 +83,23 @@ public:
 struct RecordingOpener {
     std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
     std::shared_ptr<std::vector<std::string>> paths = std::make_shared<std::vector<std::string>>();
+    // How every open fails.
+    OpenFailureKind kind = OpenFailureKind::Missing;
+    int errnoValue = 2;
+    std::string description = "No such file or directory";
 
     SerialOpener opener() const {
-        return [m = mutex, p = paths](const std::string& path, SerialAccess,
-                                      SerialOpenError& error) -> std::unique_ptr<SerialPort> {
+        return [m = mutex, p = paths, kind = kind, errnoValue = errnoValue,
+                description = description](const std::string& path, SerialAccess,
+                                           SerialOpenError& error) -> std::unique_ptr<SerialPort> {
             {
                 std::lock_guard lock(*m);
                 p->push_back(path);
             }
             error.path = path;
-            error.errnoValue = 2;
-            error.description = "No such file or directory";
-            error.kind = OpenFailureKind::Missing;
+            error.errnoValue = errnoValue;
+            error.description = description;
+            error.kind = kind;
             return nullptr;
         };
     }
@@ -146,7 +151,11 @@ inline std::string languageFileContent() {
 struct WindowFixture {
     // languageFile: the fixture's own small file unless another is named.
     explicit WindowFixture(std::function<void(MemorySettingsStore&)> prepare = {},
-                           bool recordingOpener = true, std::string languageFile = {}) {
+                           bool recordingOpener = true, std::string languageFile = {},
+                           std::function<void(RecordingOpener&)> prepareOpener = {}) {
+        if (prepareOpener) {
+            prepareOpener(opener);
+        }
         std::string path = std::move(languageFile);
         if (path.empty()) {
             path = dir.filePath(QStringLiteral("lang.ini")).toStdString();

@@ -13,12 +13,15 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <thread>
 
 using namespace vorpanel;
@@ -77,6 +80,28 @@ private:
     std::atomic<bool> done_{false};
     std::atomic<bool> failed_{false};
     std::thread thread_;
+};
+
+// The window's hand-off, counting the readers that wait in one.
+class CountingDispatcher : public Dispatcher {
+public:
+    void invokeBlocking(const std::function<void()>& fn) override {
+        ++waiting;
+        try {
+            inner.invokeBlocking(fn);
+        } catch (...) {
+            --waiting;
+            throw;
+        }
+        --waiting;
+    }
+    bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) override {
+        return inner.serveUntil(done, bound);
+    }
+    void wake() override { inner.wake(); }
+
+    QtDispatcher inner;
+    std::atomic<int> waiting{0};
 };
 
 int countOf(const std::string& text, std::string_view what) {
@@ -188,6 +213,43 @@ private slots:
         }
         QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
         QCOMPARE(countOf(w.textPage().text(), "------------------"), 2);
+    }
+
+    // A mode switch while the reader waits in a hand-off with a chunk: the wait for the
+    // reader to stop serves that chunk, so nothing deadlocks and nothing is lost.
+    void modeSwitchServesPendingChunk() {
+        PseudoTerminal line;
+        QTemporaryDir dir;
+        const std::string languageFile = dir.filePath(QStringLiteral("lang.ini")).toStdString();
+        std::ofstream(languageFile, std::ios::binary) << languageFileContent();
+        MemorySettingsStore settings;
+        settings.write("CommPort", "0");
+        settings.write("Ports/COM1", line.slavePath());
+        RecordingDialogs dialogs;
+        CountingDispatcher dispatcher;
+        MainWindowOptions options;
+        options.languageFile = languageFile;
+        TfMain w(dispatcher, settings, dialogs, options);
+        w.FormShow();
+        QTRY_VERIFY(w.linkConnected());
+        QCOMPARE(dispatcher.waiting.load(), 0);
+
+        QVERIFY(writeAll(line.master(), "chunk-1\r\n"));
+        // No events are processed here: the reader stays in its hand-off.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (dispatcher.waiting.load() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        QCOMPARE(dispatcher.waiting.load(), 1);
+        QCOMPARE(w.textPage().text(), std::string());
+
+        w.rbFST_TEST->setChecked(true);
+        // The chunk was handled during the switch, in the new mode.
+        QCOMPARE(w.textPage().text(), std::string("chunk-1\r\r\n"));
+        QCOMPARE(ReadSetting(settings, "FST"), std::string("2"));
+        QVERIFY(w.AsIV().GetActive());
+        QTRY_VERIFY(w.linkConnected());
+        QVERIFY(dialogs.boxes.empty());
     }
 
     // The simulator program itself, as a tester runs it: vorpanel-sim --fst --records 1000.

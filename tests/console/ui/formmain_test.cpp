@@ -161,6 +161,24 @@ private slots:
         QCOMPARE(f.dialogs.boxes[0].caption, QStringLiteral("B\u0142\u0105d"));
     }
 
+    void permissionErrorNamesTheGroup() {
+        WindowFixture f({}, true, {}, [](RecordingOpener& o) {
+            o.kind = OpenFailureKind::Permission;
+            o.errnoValue = 13;
+            o.description = "Permission denied";
+        });
+        f.window->FormShow();
+        QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        const QString text = f.dialogs.boxes[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral(
+                     "Nie mo\u017Cna otworzy\u0107 portu COM1\n/dev/ttyS0: Permission denied\n")),
+                 qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("dialout")));
+        QTRY_VERIFY(!f.window->AsIV().GetActive());
+        QVERIFY(!f.window->linkConnected());
+        QVERIFY(f.window->statusText().contains(QStringLiteral("brak po\u0142\u0105czenia")));
+    }
+
     void badCommPortKeepsModeAndPort() {
         WindowFixture f([](MemorySettingsStore& s) {
             s.write("CommPort", "3");
