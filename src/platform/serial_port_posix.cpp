@@ -237,10 +237,7 @@ public:
             if (got > 0) {
                 result.count += static_cast<std::size_t>(got);
                 lastByte = Clock::now();
-                if (!terminal_) {
-                    continue; // a file: fill the buffer or reach the end
-                }
-                continue;
+                continue; // a file reads on to the buffer's end or its own
             }
             if (got == 0) {
                 // End of a file, or a terminal whose other end has gone.
