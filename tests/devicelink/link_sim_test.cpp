@@ -26,7 +26,8 @@ protected:
         sim::FstSimulatorOptions o;
         o.records = records;
         o.seed = 11;
-        o.interval = std::chrono::milliseconds(50);
+        // Apart by more than one read: two announcements in one read are no handshake.
+        o.interval = std::chrono::milliseconds(250);
         return o;
     }
 };
