@@ -23,4 +23,10 @@ out="$("$prefix/bin/vorpanel-cli" records --grammar fst "$capture")"
 records="$(grep -c '"event":"record"' <<<"$out" || true)"
 [ "$records" -ge 1 ] || fail "the installed vorpanel-cli read no record from $(basename "$capture")"
 echo "installed vorpanel-cli read $records records from $(basename "$capture")"
+
+# The installed program finds its language file in share/vorpanel.
+"$prefix/bin/vorpanel-cli" table --lang Slovensky --csv "$prefix/table.csv" "$capture"
+rows="$(wc -l <"$prefix/table.csv")"
+[ "$rows" -eq $((records + 1)) ] || fail "table.csv has $rows lines for $records records"
+head -c 200 "$prefix/table.csv" | grep -q '^"*[A-Za-z]' || fail "table.csv has no header row"
 echo "1 passed, 0 failed"
