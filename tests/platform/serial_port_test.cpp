@@ -199,6 +199,9 @@ TEST(SerialPort, PermissionDeniedIsItsOwnClass) {
         kind = port ? 101 : static_cast<int>(e.kind);
     }
     std::filesystem::remove(path);
+    if (kind == 100) {
+        GTEST_SKIP() << "this machine lets no process drop root";
+    }
     EXPECT_EQ(kind, static_cast<int>(OpenFailureKind::Permission));
 }
 
