@@ -481,6 +481,22 @@ TEST_F(ScriptedLink, AnEndingReaderDoesNotStopTheNextOne) {
     ASSERT_TRUE(serveUntilReadersEnded());
 }
 
+TEST_F(ScriptedLink, ATerminationNoticeClearsOnlyItsOwnReader) {
+    TAlcosensorIV iv(ui);
+    attach(iv);
+    iv.ParserEnabled = false;
+    iv.ThreadTerminate(nullptr); // inactive: nothing to clear
+    EXPECT_FALSE(iv.GetActive());
+    iv.SetActive(true);
+    TAlcosensorThread other(true);
+    iv.ThreadTerminate(&other); // another reader's notice
+    EXPECT_TRUE(iv.GetActive());
+    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+    iv.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_FALSE(iv.GetActive());
+}
+
 TEST_F(ScriptedLink, DestroyingWhileAHandOffIsPendingDoesNotHang) {
     auto iv = std::make_unique<TAlcosensorIV>(ui);
     attach(*iv);
