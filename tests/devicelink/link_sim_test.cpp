@@ -5,6 +5,7 @@
 #include "platform/pseudo_terminal.h"
 #include "sim/fst_download.h"
 #include "sim/fst_simulator.h"
+#include "sim/iv_printout.h"
 #include "sim/iv_simulator.h"
 
 namespace vorpanel {
@@ -134,6 +135,47 @@ TEST_F(SimLink, IvPrintoutsArriveRawAsSent) {
     device.stop();
     device.wait();
     EXPECT_FALSE(log.has("error"));
+    EXPECT_FALSE(log.has("deactivate"));
+}
+
+TEST_F(LinkTest, IvPrintoutsOfEveryFormBecomeRecords) {
+    testing::PtyPair line;
+    EventLog log;
+    TAlcosensorIV iv(ui, [&](std::uint32_t) { return line.slavePath(); });
+    log.watch(iv);
+    std::vector<int> kinds;
+    iv.OnItem = [&](TAlcosensor*, TASIVData* item) {
+        log.events.push_back("item");
+        kinds.push_back(item->RecordKind);
+    };
+    iv.SetActive(true);
+    // Sent once the line is set up, as a printer would while the console listens.
+    const auto deadline = std::chrono::steady_clock::now() + testing::kBound;
+    for (;;) {
+        termios tio{};
+        ::tcgetattr(line.slave(), &tio);
+        if (::cfgetospeed(&tio) == B9600 || std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        ui.serveUntil([] { return false; }, std::chrono::milliseconds(10));
+    }
+    std::size_t expected = 0;
+    std::vector<int> expectedKinds;
+    for (const auto form : {sim::IvForm::SingleTest, sim::IvForm::MemoryList,
+                            sim::IvForm::ResultsList, sim::IvForm::CalibrationFirst}) {
+        const sim::IvPrintout printout = sim::generateIvPrintout(form, 3, 7);
+        expected += sim::ivRecordCount(printout);
+        expectedKinds.insert(expectedKinds.end(), sim::ivRecordCount(printout),
+                             sim::ivRecordKind(printout));
+        line.send(sim::formatIvPrintout(printout));
+        line.send("\x18"); // the cancel byte between printouts: the mouthpiece signal
+    }
+    ASSERT_TRUE(serveUntil([&] { return log.count("mouthpiece") == 4; })) << log.error;
+    iv.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_EQ(log.count("item"), expected);
+    EXPECT_EQ(kinds, expectedKinds);
+    EXPECT_FALSE(log.has("error")) << log.error;
     EXPECT_FALSE(log.has("deactivate"));
 }
 
