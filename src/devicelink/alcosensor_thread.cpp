@@ -34,10 +34,10 @@ constexpr char kRunning[] = "Running\n";
 constexpr std::size_t kRunningLength = sizeof kRunning - 1;
 constexpr char kReply[] = "U\n";
 
+// A device node is no input file: it has no end, and it is opened as a port or not at all.
 bool namesExistingFile(const std::string& path) {
     std::error_code ec;
-    return !path.empty() && std::filesystem::exists(path, ec) &&
-           !std::filesystem::is_directory(path, ec);
+    return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
 } // namespace

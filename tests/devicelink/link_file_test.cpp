@@ -129,19 +129,25 @@ TEST_F(FileLink, AFileThatCannotBeOpenedNamesItsPath) {
     EXPECT_EQ(log.errorCodeExt, 2);
 }
 
-TEST_F(FileLink, AnInputFileThatDoesNotExistLeavesThePortInUse) {
-    auto script = std::make_shared<PortScript>();
-    TAlcosensorIV iv(ui);
-    log.watch(iv);
-    iv.SetSerialOpener(scriptedOpener(script));
-    iv.InputDataFile = (fs::temp_directory_path() / "vorpanel-no-such-capture.txt").string();
-    iv.ParserEnabled = false;
-    iv.SetActive(true);
-    ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
-    iv.SetActive(false);
-    ASSERT_TRUE(serveUntilReadersEnded());
-    EXPECT_EQ(script->openedPath, "/dev/ttyS0");
-    EXPECT_FALSE(log.has("deactivate"));
+TEST_F(FileLink, OnlyAnExistingPlainFileReplacesThePort) {
+    for (const std::string& input :
+         {(fs::temp_directory_path() / "vorpanel-no-such-capture.txt").string(),
+          fs::temp_directory_path().string(), std::string("/dev/null")}) {
+        SCOPED_TRACE(input);
+        auto script = std::make_shared<PortScript>();
+        log = EventLog{};
+        TAlcosensorIV iv(ui);
+        log.watch(iv);
+        iv.SetSerialOpener(scriptedOpener(script));
+        iv.InputDataFile = input;
+        iv.ParserEnabled = false;
+        iv.SetActive(true);
+        ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+        iv.SetActive(false);
+        ASSERT_TRUE(serveUntilReadersEnded());
+        EXPECT_EQ(script->openedPath, "/dev/ttyS0");
+        EXPECT_FALSE(log.has("deactivate"));
+    }
 }
 
 } // namespace
