@@ -18,7 +18,8 @@ int FstTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FstTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= shownRows_ || role != Qt::DisplayRole) {
+    if (!index.isValid() || index.row() >= shownRows_ || role != Qt::DisplayRole ||
+        static_cast<std::size_t>(index.row()) + 1 >= table_.rowCount()) {
         return {};
     }
     return fromCp1250(table_.cell(static_cast<std::size_t>(index.column()),
