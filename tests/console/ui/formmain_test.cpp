@@ -454,6 +454,58 @@ private slots:
         QCOMPARE(fromCp1250(w.table().cell(5, 1)), QStringLiteral("Pasivn\u00ED"));
     }
 
+    void ampersandInSectionName() {
+        QTemporaryDir dir;
+        const std::string file = dir.filePath(QStringLiteral("lang.ini")).toStdString();
+        std::ofstream(file, std::ios::binary)
+            << "[Polski]\n10=Wyczy\x9C\xE6\n[Eng&lish]\n10=Clear\n";
+        WindowFixture f({}, true, file);
+        TfMain& w = *f.window;
+        QAction* english = languageAction(w, QStringLiteral("Eng&lish"));
+        QVERIFY(english != nullptr);
+        english->trigger();
+        QVERIFY(english->isChecked());
+        QCOMPARE(ReadSetting(f.settings, "Jezyk"), std::string("English"));
+        QCOMPARE(w.Wyczy1->text(), QString()); // "English" is no section of the file
+    }
+
+    void sortingByColumnHeader() {
+        WindowFixture f;
+        TfMain& w = *f.window;
+        for (int number : {10, 9, 100}) {
+            TASFSTData d = fstRecord(number, 2);
+            w.AsFSTItem(&w.AsFST(), &d);
+        }
+        w.refreshDisplay();
+        w.Grid->sortByColumn(2, Qt::AscendingOrder);
+        auto cell = [&](int row) {
+            return w.gridModel->data(w.gridModel->index(row, 2)).toString();
+        };
+        QCOMPARE(cell(0), QStringLiteral("9"));
+        QCOMPARE(cell(1), QStringLiteral("10"));
+        QCOMPARE(cell(2), QStringLiteral("100"));
+        w.Grid->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(cell(0), QStringLiteral("100"));
+        QCOMPARE(w.table().cell(2, 1), std::string("100"));
+    }
+
+    void longPageShowsItsEnd() {
+        WindowFixture f;
+        TfMain& w = *f.window;
+        w.resize(698, 544);
+        w.show();
+        std::string page;
+        for (int i = 0; i < 500000; ++i) {
+            page += "line " + std::to_string(i) + "\r\n";
+        }
+        w.textPage().setText(page);
+        w.AsIVData(&w.AsIV(), "last");
+        w.refreshDisplay();
+        QCOMPARE(w.Memo->shownLineCount(), 500001);
+        QCOMPARE(w.Memo->firstVisibleLine() + w.Memo->visibleLineCount(), 500001);
+        QCOMPARE(w.textPage().line(500000), std::string_view("last"));
+    }
+
     void storedLanguageMissingFromFile() {
         WindowFixture f([](MemorySettingsStore& s) { s.write("Jezyk", "Deutsch"); });
         TfMain& w = *f.window;
