@@ -10,6 +10,11 @@
 // of the records completed in it, and at the end possibly OnError, then OnDeactivate
 // when the link ended by itself (not after SetActive(false) on a port).
 //
+// A host that waits for a reader to end keeps serving its hand-offs, or a reader blocked
+// in one could never end:
+//   c.SetActive(false);
+//   c.dispatcher().serveUntil([&] { return !c.GetActive(); }, std::chrono::seconds(5));
+//
 // All members are used on the UI thread only.
 
 #include "devicelink/parser.h"
