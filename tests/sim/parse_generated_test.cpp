@@ -108,7 +108,10 @@ TEST_P(FstRoundTrip, EveryRecordWithItsValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chunks, FstRoundTrip, ::testing::Values(255u, 1u, 7u));
+INSTANTIATE_TEST_SUITE_P(Chunks, FstRoundTrip, ::testing::Values(255u, 1u, 7u),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             return "chunk" + std::to_string(info.param);
+                         });
 
 TEST(FstRoundTrip, TwoDownloadsInOneStream) {
     std::string text = fstDownloadText(3, 1) + "\r\n" + fstDownloadText(4, 2);
@@ -211,7 +214,14 @@ std::vector<IvCase> ivCases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(FormsSeedsChunks, IvRoundTrip, ::testing::ValuesIn(ivCases()));
+// Names such as "form4_seed3_chunk255", so a failing case says which one it is.
+std::string ivCaseName(const ::testing::TestParamInfo<IvCase>& info) {
+    const IvCase& c = info.param;
+    return "form" + std::to_string(static_cast<int>(c.form)) + "_seed" + std::to_string(c.seed) +
+           "_chunk" + std::to_string(c.chunk);
+}
+
+INSTANTIATE_TEST_SUITE_P(FormsSeedsChunks, IvRoundTrip, ::testing::ValuesIn(ivCases()), ivCaseName);
 
 TEST(IvRoundTrip, AllFourFormsBackToBack) {
     std::string text;
