@@ -239,19 +239,23 @@ void SimLine::hangUp() {
         return;
     if (isPseudoTerminal()) {
         // Closing the master discards what the far end has not read yet, so first wait
-        // (boundedly) until its input queue has stayed empty for a moment. Bytes in
-        // flight to that queue do not show yet, hence the quiet period.
+        // (boundedly) until its input queue is empty. FIONREAD alone misses bytes still in
+        // flight from the master (a busy machine can hold them back for long); poll() on
+        // the slave hands those to the line discipline first, so after it the count is
+        // whole. The short quiet period is a margin on top.
         int query = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        const auto giveUp = SimClock::now() + std::chrono::seconds(3);
+        const auto giveUp = SimClock::now() + std::chrono::seconds(10);
         const auto quiet = std::chrono::milliseconds(30);
         auto emptySince = SimClock::now();
         if (query >= 0) {
             while (SimClock::now() < giveUp && !stop_.load() && !listenerGone()) {
+                pollfd p{query, POLLIN, 0};
+                const int ready = poll(&p, 1, 0);
                 int queued = 0;
-                if (ioctl(query, FIONREAD, &queued) != 0)
+                if (ready < 0 || ioctl(query, FIONREAD, &queued) != 0)
                     break;
                 auto now = SimClock::now();
-                if (queued > 0)
+                if (queued > 0 || (ready > 0 && (p.revents & POLLIN)))
                     emptySince = now;
                 else if (now - emptySince >= quiet)
                     break;

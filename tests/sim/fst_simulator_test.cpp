@@ -96,6 +96,8 @@ TEST(FstSimulator, ServesSeveralDownloadsOnOneLine) {
         EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText());
         host.received.clear();
     }
+    // The count goes up once the last byte is written, which may be after it was read.
+    EXPECT_TRUE(sim.waitUntil([&] { return sim.downloads() >= 3; }, kPatience));
     EXPECT_EQ(sim.downloads(), 3u);
 }
 
@@ -155,7 +157,8 @@ TEST(FstSimulator, HangsUpAfterExactlyTheGivenBytes) {
         host.write("U\n");
         ASSERT_TRUE(host.readToHangUp());
         EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText().substr(0, limit));
-        EXPECT_TRUE(sim.waitUntil([&] { return sim.finished(); }, kPatience));
+        // wait() joins: only once the run has ended, or a failure would hang the test.
+        ASSERT_TRUE(sim.waitUntil([&] { return sim.finished(); }, kPatience));
         EXPECT_EQ(sim.wait(), RunEnd::HungUp);
         EXPECT_EQ(sim.payloadSent(), limit);
     }
@@ -176,6 +179,7 @@ TEST(FstSimulator, HangUpCountsAcrossDownloads) {
     ASSERT_TRUE(host.readToHangUp());
     EXPECT_TRUE(withoutAnnouncements(host.received).starts_with(sim.downloadText().substr(0, 10)))
         << host.received;
+    ASSERT_TRUE(sim.waitUntil([&] { return sim.finished(); }, testing::kPatience));
     EXPECT_EQ(sim.wait(), RunEnd::HungUp);
     EXPECT_EQ(sim.downloads(), 1u);
 }
@@ -287,7 +291,6 @@ TEST(FstSimulator, ASlowReaderStillGetsTheWholeDownload) {
     PseudoTerminal pty;
     HostSide host(pty);
     FstSimulatorOptions o = quick(30);
-    o.interval = std::chrono::milliseconds(2);
     FstSimulator sim(pty.releaseMaster(), o);
     sim.start();
     host.write("U\n");

@@ -77,6 +77,7 @@ TEST(IvSimulator, HangsUpAfterExactlyTheGivenBytes) {
     sim.start();
     ASSERT_TRUE(host.readToHangUp());
     EXPECT_EQ(host.received, (sim.printoutText(0) + sim.printoutText(1)).substr(0, first + 33));
+    ASSERT_TRUE(sim.waitUntil([&] { return sim.finished(); }, testing::kPatience));
     EXPECT_EQ(sim.wait(), RunEnd::HungUp);
     EXPECT_EQ(sim.printouts(), 1u);
 }
