@@ -5,6 +5,8 @@
 #include "console/export_commands.h"
 #include "console/fst_table_model.h"
 #include "console/logic/error_message.h"
+#include "console/logic/fst_language.h"
+#include "console/logic/fst_record_of.h"
 #include "console/logic/settings.h"
 #include "console/logic/web_links.h"
 #include "console/print_command.h"
@@ -61,21 +63,6 @@ const char* modeName(Mode mode) {
         break;
     }
     return "ASIV";
-}
-
-FstRecord recordOf(const TASFSTData& item) {
-    FstRecord r;
-    r.serialNumber = item.SerialNumber;
-    r.protocol = item.Protocol.view();
-    r.testNumber = item.TestNumber;
-    r.resultText = item.ResultText.view();
-    r.result = item.Result;
-    r.time = {item.TestTime.Second, item.TestTime.Minute, item.TestTime.Hour,
-              item.TestTime.Day,    item.TestTime.Month,  item.TestTime.Year};
-    r.testType = item.TestType.view();
-    r.testStatus = item.TestStatus.view();
-    r.recordsReceived = item.RecordsReceived;
-    return r;
 }
 
 std::optional<PortOpenFailure> failureOf(const SerialOpenError& error) {
@@ -738,15 +725,11 @@ void TfMain::setLanguageTarget(std::string_view target, const std::string& text)
     if (slots_.assign(target, text)) {
         return;
     }
-    const QString value = fromCp1250(text);
-    constexpr std::string_view kHeader = "Grid.Columns[";
-    if (target.substr(0, kHeader.size()) == kHeader) {
-        const int column = target[kHeader.size()] - '0';
-        if (column >= 0 && column < static_cast<int>(kFstColumnCount)) {
-            table_.setHeader(static_cast<std::size_t>(column), text);
-        }
+    if (const auto column = fstHeaderColumn(target)) {
+        table_.setHeader(*column, text);
         return;
     }
+    const QString value = fromCp1250(text);
     if (languageTargets_.empty()) {
         auto caption = [](QAction* a) { return [a](const QString& t) { a->setText(t); }; };
         auto menu = [](QMenu* m) { return [m](const QString& t) { m->setTitle(t); }; };
@@ -844,16 +827,7 @@ void TfMain::AsFSTError(TAlcosensor* Sender, const std::string& Error, int Error
 }
 
 FstTexts TfMain::fstTexts() const {
-    FstTexts t;
-    t.headers = table_.headers();
-    t.passive = slots_.PassiveText;
-    t.subject = slots_.SubjectText;
-    t.roadBlock = slots_.RoadBlockText;
-    t.calibration = slots_.CalibrationText;
-    t.accuracyCheck = slots_.AccuracyCheckText;
-    t.criteriaMet = slots_.CriteriaMetText;
-    t.operatorAbort = slots_.OperatorAbortText;
-    return t;
+    return fstTextsOf(table_.headers(), slots_);
 }
 
 RegionalFormat TfMain::regionalFormat() const {
@@ -883,7 +857,7 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
     if (Item == nullptr) {
         return;
     }
-    const FstBlock block = buildFstBlock(recordOf(*Item), fstTexts(), regionalFormat());
+    const FstBlock block = buildFstBlock(fstRecordOf(*Item), fstTexts(), regionalFormat());
     for (const std::string& line : block.lines) {
         page_.addLine(line);
     }
