@@ -161,15 +161,10 @@ void TfSetDate::threadFinished(bool done) {
 }
 
 bool TfSetDate::setLanguageText(std::string_view target, const std::string& text) {
-    if (target == "PortOpenFailedText") {
-        PortOpenFailedText = text;
-    } else if (target == "TimeoutsFailedText") {
-        TimeoutsFailedText = text;
-    } else if (target == "PortSetupFailedText") {
-        PortSetupFailedText = text;
-    } else if (target == "DateSetText") {
-        DateSetText = text;
-    } else if (target == "TfSetDate.Caption") {
+    if (DateDialogTextSlots::assign(target, text)) {
+        return true;
+    }
+    if (target == "TfSetDate.Caption") {
         setWindowTitle(toolText(text));
     } else if (target == "AdvGlowButton2.Caption") {
         AdvGlowButton2->setText(toolText(text));

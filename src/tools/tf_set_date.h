@@ -2,6 +2,7 @@
 // TfSetDate: the FST clock dialog. While it is open, its thread waits for the FST to
 // announce itself and sets the instrument's clock to the computer's local date and time.
 
+#include "lang/texttables.h"
 #include "platform/dispatcher.h"
 #include "tools/core/clock_line.h"
 #include "tools/core/set_clock_command.h"
@@ -31,7 +32,9 @@ struct SetDateServices {
     SetDateTimings timings;
 };
 
-class TfSetDate : public QDialog {
+// The message slots (PortOpenFailedText, TimeoutsFailedText, PortSetupFailedText,
+// DateSetText) are the dialog's own members, filled from the language file at each showing.
+class TfSetDate : public QDialog, public DateDialogTextSlots {
     Q_OBJECT
 public:
     // Sets the dialog's language texts; runs at each showing, before the thread starts.
@@ -53,12 +56,6 @@ public:
     // Sets one target of the dialog's language table (a message slot, "TfSetDate.Caption",
     // "AdvGlowButton2.Caption", "Label1.HTMLText") to Windows-1250 text; false for another.
     bool setLanguageText(std::string_view target, const std::string& text);
-
-    // Message slots, filled from the language file at each showing.
-    std::string PortOpenFailedText;
-    std::string TimeoutsFailedText;
-    std::string PortSetupFailedText;
-    std::string DateSetText;
 
     QWidget* AdvPanel1;
     QLabel* Label1;
