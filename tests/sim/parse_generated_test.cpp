@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -215,10 +216,18 @@ std::vector<IvCase> ivCases() {
 }
 
 // Names such as "form4_seed3_chunk255", so a failing case says which one it is.
-std::string ivCaseName(const ::testing::TestParamInfo<IvCase>& info) {
-    const IvCase& c = info.param;
+std::string ivCaseWords(const IvCase& c) {
     return "form" + std::to_string(static_cast<int>(c.form)) + "_seed" + std::to_string(c.seed) +
            "_chunk" + std::to_string(c.chunk);
+}
+
+std::string ivCaseName(const ::testing::TestParamInfo<IvCase>& info) {
+    return ivCaseWords(info.param);
+}
+
+// The same words where gtest prints the parameter (test lists, failure messages).
+void PrintTo(const IvCase& c, std::ostream* out) {
+    *out << ivCaseWords(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(FormsSeedsChunks, IvRoundTrip, ::testing::ValuesIn(ivCases()), ivCaseName);
