@@ -6,6 +6,7 @@ function(vorpanel_gtest)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests) # "support/..."
     target_compile_definitions(${ARG_NAME} PRIVATE
         VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VORPANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -31,6 +32,7 @@ function(vorpanel_qtest)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
     target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+    target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests) # "support/..."
     target_compile_definitions(${ARG_NAME} PRIVATE
         VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VORPANEL_BINARY_DIR="${PROJECT_BINARY_DIR}")

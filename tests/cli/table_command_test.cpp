@@ -3,101 +3,49 @@
 // the failures that must leave nothing under the output name.
 
 #include "console/logic/fst_language.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace vorpanel {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileBytes;
+using test::putFile;
 
 const fs::path kSource = VORPANEL_SOURCE_DIR;
 const fs::path kLangIni = kSource / "data" / "lang.ini";
 const fs::path kDownload = kSource / "tests" / "data" / "captures" / "fst_download.txt";
 const fs::path kWords = kSource / "tests" / "data" / "cli" / "fst_words.txt";
 
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
-
 std::string expected(const std::string& name) {
     const fs::path file = kSource / "tests" / "data" / "cli" / name;
     EXPECT_TRUE(fs::exists(file)) << file;
-    return contents(file);
+    return fileBytes(file);
 }
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = test::ProgramResult;
 
 class TableCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorpanel-table-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-
-    fs::path path(const std::string& name) const { return folder_ / name; }
+    fs::path path(const std::string& name) const { return dir_.path(name); }
 
     // Runs `program` with `args`, standard input from `input`; both outputs kept.
     Result runProgram(const fs::path& program, const std::vector<std::string>& args,
                       const fs::path& input = "/dev/null") const {
-        std::vector<std::string> all{program.string()};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& arg : all) {
-            argv.push_back(arg.data());
+        Result result = test::runProgram(program, args, input, dir_.path());
+        if (!result.started) {
+            ADD_FAILURE() << result.err;
         }
-        argv.push_back(nullptr);
-        const std::string out = path("stdout").string();
-        const std::string err = path("stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
-        pid_t pid = 0;
-        const int spawned =
-            posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        Result result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return result;
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = contents(out);
-        result.err = contents(err);
         return result;
     }
 
@@ -111,7 +59,7 @@ protected:
         return run(args, input);
     }
 
-    fs::path folder_;
+    test::TempDir dir_{"vorpanel-table"};
 };
 
 // ---- CSV bytes ----------------------------------------------------------------------------
@@ -136,7 +84,7 @@ TEST_P(TableCsv, WritesTheConsoleCsvOfTheCapture) {
     const Result r = table(args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(contents(path("out.csv")), expected(c.expectedFile));
+    EXPECT_EQ(fileBytes(path("out.csv")), expected(c.expectedFile));
 }
 
 TEST_P(TableCsv, ReadsTheCaptureFromStandardInputAsFromAFile) {
@@ -145,7 +93,7 @@ TEST_P(TableCsv, ReadsTheCaptureFromStandardInputAsFromAFile) {
     args.insert(args.end(), {"--csv", path("out.csv").string(), "-"});
     const Result r = table(args, c.capture);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(contents(path("out.csv")), expected(c.expectedFile));
+    EXPECT_EQ(fileBytes(path("out.csv")), expected(c.expectedFile));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,20 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CsvCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TableCommand, DownloadWithoutTestsGivesTheHeaderAndOneEmptyRow) {
-    put(path("empty.txt"), "Tests: 0 Protocol: P Alco-Sensor FST S/N: 5\nUnits: mg/L\n"
-                           "I,S,I,S,D,T,F,D,T,F,S\nEND\nSUCCESS\nLOGOFF");
+    putFile(path("empty.txt"), "Tests: 0 Protocol: P Alco-Sensor FST S/N: 5\nUnits: mg/L\n"
+                               "I,S,I,S,D,T,F,D,T,F,S\nEND\nSUCCESS\nLOGOFF");
     const Result r = table({"--csv", path("out.csv").string(), path("empty.txt").string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(contents(path("out.csv")),
+    EXPECT_EQ(fileBytes(path("out.csv")),
               "Numer seryjny,Protok\xF3\xB3,Numer testu,Wynik,Data i czas,Typ testu,Status "
               "testu\r\n\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n");
 }
 
 TEST_F(TableCommand, ReplacesAnExistingOutputFile) {
-    put(path("out.csv"), std::string(10000, 'x'));
+    putFile(path("out.csv"), std::string(10000, 'x'));
     const Result r = table({"--csv", path("out.csv").string(), kDownload.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(contents(path("out.csv")), expected("fst_download.polski.csv"));
+    EXPECT_EQ(fileBytes(path("out.csv")), expected("fst_download.polski.csv"));
 }
 
 // ---- workbook -----------------------------------------------------------------------------
@@ -265,16 +213,16 @@ TEST_F(InstalledTable, FindsTheLanguageFileInTheInstalledDataFolder) {
     const Result r = runInstalled(
         {"table", "--lang", "Slovensky", "--csv", path("out.csv").string(), kDownload.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(contents(path("out.csv")), expected("fst_download.slovensky.csv"));
+    EXPECT_EQ(fileBytes(path("out.csv")), expected("fst_download.slovensky.csv"));
 }
 
 TEST_F(InstalledTable, PrefersTheLanguageFileBesideTheProgram) {
     fs::create_directories(path("share") / "vorpanel");
     fs::copy_file(kLangIni, path("share") / "vorpanel" / "lang.ini");
-    put(path("bin") / "lang.ini", "[Polski]\n43=Nr\n64=Badanie\n");
+    putFile(path("bin") / "lang.ini", "[Polski]\n43=Nr\n64=Badanie\n");
     const Result r = runInstalled({"table", "--csv", path("out.csv").string(), kWords.string()});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string csv = contents(path("out.csv"));
+    const std::string csv = fileBytes(path("out.csv"));
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")), "Nr,\"\",\"\",\"\",\"\",\"\",\"\"");
     EXPECT_NE(csv.find(",Badanie,Operator Abort\r\n"), std::string::npos) << csv;
 }
@@ -307,8 +255,8 @@ class TableFailure : public TableCommand, public ::testing::WithParamInterface<F
 
 TEST_P(TableFailure, ExitsWithItsStatusAndLeavesTheOutputAlone) {
     const FailureCase& c = GetParam();
-    put(path("capture.txt"), c.capture);
-    put(path("out.csv"), "old");
+    putFile(path("capture.txt"), c.capture);
+    putFile(path("out.csv"), "old");
     std::vector<std::string> args = c.options;
     if (args.empty()) {
         args = {"--csv", path("out.csv").string(), path("capture.txt").string()};
@@ -326,9 +274,9 @@ TEST_P(TableFailure, ExitsWithItsStatusAndLeavesTheOutputAlone) {
     if (c.status == 2) {
         EXPECT_NE(r.err.find("usage: vorpanel-cli table"), std::string::npos) << r.err;
     }
-    EXPECT_EQ(contents(path("out.csv")), "old");
+    EXPECT_EQ(fileBytes(path("out.csv")), "old");
     EXPECT_EQ(r.out, "");
-    for (const auto& entry : fs::directory_iterator(folder_)) {
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "capture.txt" || name == "out.csv" || name == "stdout" ||
                     name == "stderr")

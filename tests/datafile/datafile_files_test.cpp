@@ -1,5 +1,7 @@
 #include "datafile/datafile.h"
 #include "datafile/fileio.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/resource.h>
@@ -25,31 +26,16 @@ const std::string kKey(kDefaultDataFileKey);
 
 class DataFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorpanel-datafile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    fs::path path(const std::string& name) const { return dir_.path(name); }
 
-    fs::path path(const std::string& name) const { return folder_ / name; }
-
-    static std::string contents(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void put(const fs::path& file, const std::string& bytes) {
-        std::ofstream(file, std::ios::binary) << bytes;
-    }
+    static std::string contents(const fs::path& file) { return test::fileBytes(file); }
+    static void put(const fs::path& file, const std::string& bytes) { test::putFile(file, bytes); }
     std::size_t entries() const {
         return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(folder_), fs::directory_iterator()));
+            std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()));
     }
 
-    fs::path folder_;
+    test::TempDir dir_{"vorpanel-datafile"};
 };
 
 TEST_F(DataFileOnDisk, SavedFileOpens) {
@@ -135,7 +121,7 @@ TEST_F(DataFileOnDisk, SaveIntoAMissingFolderThrows) {
 }
 
 TEST_F(DataFileOnDisk, MissingFileOrFolderIsUnreadable) {
-    for (const fs::path& p : {path("missing.zdf"), folder_}) {
+    for (const fs::path& p : {path("missing.zdf"), dir_.path()}) {
         const auto opened = openDataFile(p, kKey);
         ASSERT_FALSE(opened.ok());
         EXPECT_EQ(opened.error(), DataFileError::Unreadable);

@@ -1,55 +1,38 @@
 #include "datafile/datafile.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 namespace vorpanel {
 namespace {
-
-namespace fs = std::filesystem;
 
 #ifdef VORPANEL_CLI
 
 class ZdfCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorpanel-zdf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    std::string path(const std::string& name) const { return dir_.path(name).string(); }
 
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
-
-    static std::string contents(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string contents(const std::string& file) { return test::fileBytes(file); }
     static void put(const std::string& file, const std::string& bytes) {
-        std::ofstream(file, std::ios::binary) << bytes;
+        test::putFile(file, bytes);
     }
 
     // Runs vorpanel-cli with `args` (already quoted for the shell), standard input from
     // `stdinFile` when given; returns the exit status and keeps both outputs.
     int run(const std::string& args, const std::string& stdinFile = "/dev/null") {
-        const std::string command = "'" + std::string(VORPANEL_CLI) + "' " + args + " <'" +
-                                    stdinFile + "' >'" + path("out") + "' 2>'" + path("err") + "'";
-        const int status = std::system(command.c_str());
-        out_ = contents(path("out"));
-        err_ = contents(path("err"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const auto result = test::runShellCommand("'" + std::string(VORPANEL_CLI) + "' " + args,
+                                                  stdinFile, dir_.path());
+        out_ = result.out;
+        err_ = result.err;
+        return result.status;
     }
 
-    fs::path folder_;
+    test::TempDir dir_{"vorpanel-zdf"};
     std::string out_;
     std::string err_;
 };

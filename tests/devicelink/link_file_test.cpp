@@ -2,12 +2,10 @@
 
 #include "devicelink/alcosensor_texts.h"
 #include "link_test_support.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -22,32 +20,19 @@ namespace fs = std::filesystem;
 
 class FileLink : public LinkTest {
 protected:
-    void TearDown() override {
-        LinkTest::TearDown();
-        for (const auto& f : files_) {
-            fs::remove(f);
-        }
-    }
-
+    // The folder goes with the fixture, after TearDown has stopped the readers.
     std::string file(const std::string& name, const std::string& content) {
-        const fs::path path = fs::temp_directory_path() /
-                              ("vorpanel-link-" + std::to_string(::getpid()) + "-" + name);
-        std::ofstream(path, std::ios::binary) << content;
-        files_.push_back(path);
+        const fs::path path = dir_.path(name);
+        test::putFile(path, content);
         return path.string();
     }
 
-    static std::string contentOf(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+    static std::string contentOf(const std::string& path) { return test::fileBytes(path); }
 
     EventLog log;
 
 private:
-    std::vector<fs::path> files_;
+    test::TempDir dir_{"vorpanel-link"};
 };
 
 TEST_F(FileLink, ACapturedDownloadIsParsedToItsEndThenTheLinkEnds) {

@@ -2,47 +2,36 @@
 // from standard input; errors and bad arguments.
 
 #include "parser_support.h"
+#include "support/files.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 namespace vorpanel {
 namespace {
 
 #ifdef VORPANEL_CLI
 
-namespace fs = std::filesystem;
-
 class RecordsCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vorpanel-records-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
-    std::string path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string path(const std::string& name) const { return dir_.path(name).string(); }
 
     // Runs vorpanel-cli with args (quoted for the shell); returns the exit status.
     int run(const std::string& args, const std::string& input = "/dev/null") {
-        const std::string command = "'" + std::string(VORPANEL_CLI) + "' " + args + " <'" + input +
-                                    "' >'" + path("out") + "' 2>'" + path("err") + "'";
-        const int status = std::system(command.c_str());
-        out_ = test::readLines(path("out"));
-        err_ = test::readFile(path("err"));
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const auto result = test::runShellCommand("'" + std::string(VORPANEL_CLI) + "' " + args,
+                                                  input, dir_.path());
+        out_ = test::readLines(dir_.path("stdout").string());
+        err_ = result.err;
+        return result.status;
     }
     void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(path(name), std::ios::binary) << bytes;
+        test::putFile(path(name), bytes);
     }
 
-    fs::path folder_;
+    test::TempDir dir_{"vorpanel-records"};
     std::vector<std::string> out_;
     std::string err_;
 };

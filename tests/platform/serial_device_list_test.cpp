@@ -1,11 +1,10 @@
 #include "platform/serial_device_list.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -15,14 +14,11 @@ namespace fs = std::filesystem;
 // A small sysfs: tty class entries linking to their devices.
 class FakeSysfs {
 public:
-    FakeSysfs()
-        : root_(fs::temp_directory_path() / ("vorpanel-sysfs-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
+    FakeSysfs() {
         fs::create_directories(root_ / "class/tty");
         fs::create_directories(root_ / "drivers/serial8250");
         fs::create_directories(root_ / "drivers/ftdi_sio");
     }
-    ~FakeSysfs() { fs::remove_all(root_); }
 
     fs::path classTty() const { return root_ / "class/tty"; }
 
@@ -50,7 +46,8 @@ public:
     }
 
 private:
-    fs::path root_;
+    test::TempDir dir_{"vorpanel-sysfs"};
+    fs::path root_ = dir_.path();
 };
 
 TEST(SerialDeviceList, ListsRealPortsWithDescriptionsSorted) {

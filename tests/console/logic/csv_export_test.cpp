@@ -1,11 +1,12 @@
 #include "console/logic/csv_export.h"
 #include "console/logic/file_replace.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -69,24 +70,12 @@ TEST(TableToCsv, NoRowsGiveEmptyFile) {
 
 class CsvFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vorpanel_csv_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
     void TearDown() override {
         std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-        std::filesystem::remove_all(dir_);
     }
-    static std::string read(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::filesystem::path dir_;
+    static std::string read(const std::filesystem::path& path) { return test::fileBytes(path); }
+    test::TempDir tmp_{"vorpanel_csv"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(CsvFile, ReplacesExistingFileInsteadOfExtendingIt) {

@@ -1,12 +1,11 @@
 #include "console/logic/table_print_settings.h"
+#include "support/files.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -138,15 +137,8 @@ TEST(FormatPrintDateTime, Tokens) {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vorpanel_ini_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    test::TempDir tmp_{"vorpanel_ini"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(SettingsFile, SavedSettingsLoadBack) {
@@ -155,10 +147,7 @@ TEST_F(SettingsFile, SavedSettingsLoadBack) {
     EXPECT_EQ(loadTablePrintSettings(path), changedSettings());
     // Saving again replaces the section rather than adding a second one.
     saveTablePrintSettings(path, TablePrintSettings{});
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), printSettingsSection(TablePrintSettings{}));
+    EXPECT_EQ(test::fileBytes(path), printSettingsSection(TablePrintSettings{}));
     EXPECT_EQ(loadTablePrintSettings(path), TablePrintSettings{});
 }
 

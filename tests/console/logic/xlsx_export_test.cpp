@@ -1,11 +1,11 @@
 #include "console/logic/xlsx_export.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -28,15 +28,8 @@ TEST(XlsxCellText, RemovesCrKeepsLineFeedsAndConvertsToUtf8) {
 
 class XlsxFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vorpanel_xlsx_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::filesystem::path dir_;
+    test::TempDir tmp_{"vorpanel_xlsx"};
+    std::filesystem::path dir_ = tmp_.path();
 };
 
 TEST_F(XlsxFile, WritesZipWorkbookAndNothingElse) {

@@ -147,6 +147,22 @@ inline std::string languageFileContent() {
     return polski + cesky + slovensky;
 }
 
+// Settings of a window whose first port (COM1) is `device`: the IV's mode, or the FST's
+// memory mode.
+inline std::function<void(MemorySettingsStore&)> ivOnCom1(std::string device) {
+    return [device = std::move(device)](MemorySettingsStore& s) {
+        s.write("CommPort", "0");
+        s.write("Ports/COM1", device);
+    };
+}
+inline std::function<void(MemorySettingsStore&)> fstOnCom1(std::string device) {
+    return [device = std::move(device)](MemorySettingsStore& s) {
+        s.write("CommPort", "0");
+        s.write("FST", "1");
+        s.write("Ports/COM1", device);
+    };
+}
+
 // One window with its own settings, seam and language file.
 struct WindowFixture {
     // languageFile: the fixture's own small file unless another is named.

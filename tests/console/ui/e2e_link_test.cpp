@@ -2,6 +2,7 @@
 // an instrument played on the master side, the window filling its text page and table.
 
 #include "console_test_support.h"
+#include "support/instrument_line.h"
 
 #include "console/fst_table_model.h"
 #include "console/text_page_view.h"
@@ -16,9 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -29,43 +27,13 @@ using namespace vorpanel::test;
 
 namespace {
 
-// Writes all bytes to the master end, in pieces as a slow line would deliver them.
-bool writeAll(int fd, std::string_view bytes, std::size_t piece = 4096) {
-    while (!bytes.empty()) {
-        const auto n = ::write(fd, bytes.data(), std::min(piece, bytes.size()));
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// Waits until the host has written `expected` (the FST's "U\n" answer).
-bool readExpected(int fd, std::string_view expected, int timeoutMs = 20000) {
-    std::string got;
-    while (got.find(expected) == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) {
-            return false;
-        }
-        char buffer[64];
-        const auto n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // Plays the FST on the master end: "Running\n", waits for "U\n", then the download (all
 // of it, or the first `cut` bytes).
 class FstPlayer {
 public:
     FstPlayer(int master, std::string download, std::size_t cut = std::string::npos)
         : thread_([this, master, download = std::move(download), cut] {
-              if (!writeAll(master, "Running\n") || !readExpected(master, "U\n")) {
+              if (!fstHandshake(master)) {
                   failed_ = true;
                   return;
               }
@@ -121,13 +89,7 @@ private slots:
 
     void fstMemoryDownloadFillsTableAndText() {
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("FST", "1");
-                s.write("Ports/COM1", line.slavePath());
-            },
-            false);
+        WindowFixture f(fstOnCom1(line.slavePath()), false);
         TfMain& w = *f.window;
         w.FormShow();
         QVERIFY(w.rbFST_MEM->isChecked());
@@ -149,12 +111,7 @@ private slots:
 
     void asivPrintoutAppears() {
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("Ports/COM1", line.slavePath());
-            },
-            false);
+        WindowFixture f(ivOnCom1(line.slavePath()), false);
         TfMain& w = *f.window;
         w.FormShow();
         QVERIFY(w.rbASIV->isChecked());
@@ -169,13 +126,7 @@ private slots:
 
     void pulledMidDownloadKeepsDataAndReconnects() {
         auto line = std::make_unique<PseudoTerminal>();
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("FST", "1");
-                s.write("Ports/COM1", line->slavePath());
-            },
-            false);
+        WindowFixture f(fstOnCom1(line->slavePath()), false);
         TfMain& w = *f.window;
         w.FormShow();
         const std::string download = sim::fstDownloadText(200, 3);
@@ -266,13 +217,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(sim.canReadLine(), 10000);
         const std::string device = sim.readLine().trimmed().toStdString();
         QVERIFY(!device.empty());
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("FST", "1");
-                s.write("Ports/COM1", device);
-            },
-            false);
+        WindowFixture f(fstOnCom1(device), false);
         TfMain& w = *f.window;
         w.FormShow();
         // The simulator announces itself again after a download, so more may follow.
@@ -290,20 +235,10 @@ private slots:
 
     void busyPortIsReportedWithItsDevice() {
         PseudoTerminal line;
-        WindowFixture first(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("Ports/COM1", line.slavePath());
-            },
-            false);
+        WindowFixture first(ivOnCom1(line.slavePath()), false);
         first.window->FormShow();
         QTRY_VERIFY(first.window->linkConnected());
-        WindowFixture second(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("Ports/COM1", line.slavePath());
-            },
-            false);
+        WindowFixture second(ivOnCom1(line.slavePath()), false);
         second.window->FormShow();
         QTRY_COMPARE(second.dialogs.boxes.size(), std::size_t{1});
         const QString text = second.dialogs.boxes[0].text;

@@ -2,6 +2,7 @@
 // data files, languages, links and the port dialog, under the offscreen platform.
 
 #include "console_test_support.h"
+#include "support/files.h"
 
 #include "console/fst_table_model.h"
 #include "console/settings_qt.h"
@@ -32,8 +33,7 @@ using namespace vorpanel::test;
 namespace {
 
 std::string readBytes(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return fileBytes(path.toStdString());
 }
 
 QAction* languageAction(TfMain& w, const QString& name) {

@@ -3,6 +3,7 @@
 // (docs/ takes them from a run under Xvfb).
 
 #include "console_test_support.h"
+#include "support/instrument_line.h"
 
 #include "console/fst_table_model.h"
 #include "platform/pseudo_terminal.h"
@@ -17,9 +18,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <thread>
 
@@ -52,36 +50,9 @@ bool hasContent(const QPixmap& pixmap) {
     return false;
 }
 
-bool writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const auto n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The FST: "Running\n", the host's "U\n", then the download.
 bool playFst(int master, const std::string& download) {
-    if (!writeAll(master, "Running\n")) {
-        return false;
-    }
-    std::string got;
-    while (got.find("U\n") == std::string::npos) {
-        pollfd p{master, POLLIN, 0};
-        char buffer[16];
-        if (::poll(&p, 1, 20000) <= 0) {
-            return false;
-        }
-        const auto n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0) {
-            return false;
-        }
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return writeAll(master, download);
+    return fstHandshake(master) && writeAll(master, download);
 }
 
 } // namespace
@@ -93,13 +64,7 @@ private slots:
 
     void windowAndDialogs() {
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("CommPort", "0");
-                s.write("FST", "1");
-                s.write("Ports/COM1", line.slavePath());
-            },
-            false, VORPANEL_SOURCE_DIR "/data/lang.ini");
+        WindowFixture f(fstOnCom1(line.slavePath()), false, VORPANEL_SOURCE_DIR "/data/lang.ini");
         TfMain& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
