@@ -183,7 +183,8 @@ private slots:
         TfMain w(dispatcher, settings, dialogs, options);
         w.FormShow();
         QTRY_VERIFY(w.linkConnected());
-        QCOMPARE(dispatcher.waiting.load(), 0);
+        // The reader leaves the activation hand-off just after the window has seen it.
+        QTRY_COMPARE(dispatcher.waiting.load(), 0);
 
         QVERIFY(writeAll(line.master(), "chunk-1\r\n"));
         // No events are processed here: the reader stays in its hand-off.
