@@ -14,6 +14,9 @@ for lib in libqt6widgets6 libxlsxwriter libinih qt6-qpa-plugins; do
     grep -q "$lib" <<<"$depends" || { echo "FAIL: Depends lacks $lib: $depends" >&2; exit 1; }
 done
 
+# apt resolves every declared dependency (simulated: nothing is installed on this machine).
+apt-get install -s -y "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; echo "FAIL: apt cannot install the package" >&2; exit 1; }
+
 dpkg-deb -x "$deb" "$work/root"
 for f in usr/bin/vorpanel usr/bin/vorpanel-cli usr/share/vorpanel/lang.ini \
          usr/share/applications/vorpanel.desktop; do
