@@ -33,8 +33,7 @@ FstSimulator::FstSimulator(int fd, FstSimulatorOptions options)
 
 FstSimulator::~FstSimulator() {
     stop();
-    if (thread_.joinable())
-        thread_.join();
+    runner_.wait();
 }
 
 void FstSimulator::note(std::string_view text) {
@@ -52,7 +51,7 @@ SendResult FstSimulator::announce() {
     SendResult r = line_.send("Running\n", false);
     if (r == SendResult::Sent)
         ++announcements_;
-    progress_.bump();
+    runner_.progress().bump();
     return r;
 }
 
@@ -63,7 +62,7 @@ SendResult FstSimulator::sendDownload() {
         ++downloads_;
     else if (r == SendResult::NoListener)
         note("download abandoned: nobody on the line");
-    progress_.bump();
+    runner_.progress().bump();
     return r;
 }
 
@@ -84,7 +83,7 @@ SendResult FstSimulator::sendTestPrintout() {
     SendResult r = line_.send(text, true);
     if (r == SendResult::Sent)
         ++printouts_;
-    progress_.bump();
+    runner_.progress().bump();
     return r;
 }
 
@@ -161,13 +160,7 @@ RunEnd FstSimulator::run() {
 }
 
 void FstSimulator::start() {
-    if (thread_.joinable())
-        throw std::logic_error("the simulator is already running");
-    thread_ = std::thread([this] {
-        result_ = run();
-        finished_ = true;
-        progress_.bump();
-    });
+    runner_.start([this] { return run(); });
 }
 
 void FstSimulator::stop() {
@@ -175,9 +168,7 @@ void FstSimulator::stop() {
 }
 
 RunEnd FstSimulator::wait() {
-    if (thread_.joinable())
-        thread_.join();
-    return result_;
+    return runner_.wait();
 }
 
 } // namespace vorpanel::sim

@@ -6,8 +6,8 @@
 
 #include "sim/clock_command.h"
 #include "sim/fst_download.h"
-#include "sim/progress.h"
 #include "sim/sim_line.h"
+#include "sim/simulator_runner.h"
 
 #include <atomic>
 #include <chrono>
@@ -17,7 +17,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace vorpanel::sim {
 
@@ -35,9 +34,6 @@ struct FstSimulatorOptions {
     // Called on the simulator's thread with a short note of each thing done or received.
     std::function<void(std::string_view)> onNote;
 };
-
-// Why a run ended.
-enum class RunEnd { Stopped, HungUp, LineFailed };
 
 // What one serve step met.
 enum class ServeResult { Idle, Downloaded, ClockSet, Stopped, HungUp, LineFailed };
@@ -70,11 +66,11 @@ public:
     std::size_t downloads() const { return downloads_.load(); }
     std::size_t printouts() const { return printouts_.load(); }
     // Whether the thread started by start() has finished its run.
-    bool finished() const { return finished_.load(); }
+    bool finished() const { return runner_.finished(); }
     // Waits until done() holds, checked after every transmission and at the end of the
     // run; false when the bound passes first. done() reads the counters above.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-        return progress_.waitUntil(done, bound);
+        return runner_.progress().waitUntil(done, bound);
     }
     std::size_t payloadSent() const { return line_.payloadSent(); }
     const std::string& lineError() const { return line_.error(); }
@@ -93,10 +89,7 @@ private:
     std::string input_;
     std::size_t nextPrintout_ = 0;
     std::atomic<std::size_t> announcements_{0}, downloads_{0}, printouts_{0};
-    std::thread thread_;
-    RunEnd result_ = RunEnd::Stopped;
-    std::atomic<bool> finished_{false};
-    Progress progress_;
+    SimulatorRunner runner_;
 };
 
 } // namespace vorpanel::sim

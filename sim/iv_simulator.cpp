@@ -18,8 +18,7 @@ IvSimulator::IvSimulator(int fd, IvSimulatorOptions options)
 
 IvSimulator::~IvSimulator() {
     stop();
-    if (thread_.joinable())
-        thread_.join();
+    runner_.wait();
 }
 
 std::string IvSimulator::printoutText(std::size_t k) const {
@@ -38,7 +37,7 @@ SendResult IvSimulator::sendPrintout() {
     SendResult r = line_.send(printoutText(next_++), true);
     if (r == SendResult::Sent)
         ++printouts_;
-    progress_.bump();
+    runner_.progress().bump();
     return r;
 }
 
@@ -68,13 +67,7 @@ RunEnd IvSimulator::run() {
 }
 
 void IvSimulator::start() {
-    if (thread_.joinable())
-        throw std::logic_error("the simulator is already running");
-    thread_ = std::thread([this] {
-        result_ = run();
-        finished_ = true;
-        progress_.bump();
-    });
+    runner_.start([this] { return run(); });
 }
 
 void IvSimulator::stop() {
@@ -82,9 +75,7 @@ void IvSimulator::stop() {
 }
 
 RunEnd IvSimulator::wait() {
-    if (thread_.joinable())
-        thread_.join();
-    return result_;
+    return runner_.wait();
 }
 
 } // namespace vorpanel::sim

@@ -4,8 +4,8 @@
 
 #include "sim/fst_simulator.h"
 #include "sim/iv_printout.h"
-#include "sim/progress.h"
 #include "sim/sim_line.h"
+#include "sim/simulator_runner.h"
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace vorpanel::sim {
@@ -52,11 +51,11 @@ public:
 
     std::size_t printouts() const { return printouts_.load(); }
     // Whether the thread started by start() has finished its run.
-    bool finished() const { return finished_.load(); }
+    bool finished() const { return runner_.finished(); }
     // Waits until done() holds, checked after every transmission and at the end of the
     // run; false when the bound passes first. done() reads the counters above.
     bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
-        return progress_.waitUntil(done, bound);
+        return runner_.progress().waitUntil(done, bound);
     }
     std::size_t payloadSent() const { return line_.payloadSent(); }
     const std::string& lineError() const { return line_.error(); }
@@ -68,10 +67,7 @@ private:
     SimLine line_;
     std::size_t next_ = 0;
     std::atomic<std::size_t> printouts_{0};
-    std::thread thread_;
-    RunEnd result_ = RunEnd::Stopped;
-    std::atomic<bool> finished_{false};
-    Progress progress_;
+    SimulatorRunner runner_;
 };
 
 } // namespace vorpanel::sim
