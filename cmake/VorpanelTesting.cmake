@@ -43,3 +43,19 @@ function(vorpanel_qtest)
         TIMEOUT 600
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.config;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.runtime")
 endfunction()
+
+# vorpanel_qtest_each(PREFIX prefix GLOB pattern LIBS ...)
+# One QtTest program per file matching the pattern, named prefix + file name; the
+# instrument simulator is linked when it is built, for tests that play a device.
+function(vorpanel_qtest_each)
+    cmake_parse_arguments(ARG "" "PREFIX;GLOB" "LIBS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_GLOB})
+    set(libs ${ARG_LIBS})
+    if(TARGET vorpanel_simlib)
+        list(APPEND libs vorpanel_simlib)
+    endif()
+    foreach(source IN LISTS sources)
+        get_filename_component(name ${source} NAME_WE)
+        vorpanel_qtest(NAME ${ARG_PREFIX}${name} SOURCES ${source} LIBS ${libs})
+    endforeach()
+endfunction()
