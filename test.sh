@@ -24,6 +24,9 @@ export CTEST_OUTPUT_ON_FAILURE=1
 
 step() { echo; echo "=== $*"; }
 
+step "includes point down the layers"
+python3 scripts/check-layers.py
+
 step "build and test (build/)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"

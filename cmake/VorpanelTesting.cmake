@@ -5,7 +5,7 @@
 function(vorpanel_gtest)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    vorpanel_link(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests) # "support/..."
     target_compile_definitions(${ARG_NAME} PRIVATE
         VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -31,7 +31,7 @@ endfunction()
 function(vorpanel_qtest)
     cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
     add_executable(${ARG_NAME} ${ARG_SOURCES})
-    target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+    vorpanel_link(${ARG_NAME} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
     target_include_directories(${ARG_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests) # "support/..."
     target_compile_definitions(${ARG_NAME} PRIVATE
         VORPANEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -46,14 +46,11 @@ endfunction()
 
 # vorpanel_qtest_each(PREFIX prefix GLOB pattern LIBS ...)
 # One QtTest program per file matching the pattern, named prefix + file name; the
-# instrument simulator is linked when it is built, for tests that play a device.
+# instrument simulator is linked for tests that play a device.
 function(vorpanel_qtest_each)
     cmake_parse_arguments(ARG "" "PREFIX;GLOB" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_GLOB})
-    set(libs ${ARG_LIBS})
-    if(TARGET vorpanel_simlib)
-        list(APPEND libs vorpanel_simlib)
-    endif()
+    set(libs ${ARG_LIBS} vorpanel_simlib)
     foreach(source IN LISTS sources)
         get_filename_component(name ${source} NAME_WE)
         vorpanel_qtest(NAME ${ARG_PREFIX}${name} SOURCES ${source} LIBS ${libs})
