@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-image-formats-plugins
     libgl-dev
     libinih-dev zlib1g-dev libxlsxwriter-dev
+    libsqlite3-dev libpq-dev postgresql
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     fonts-dejavu-core poppler-utils python3 python3-openpyxl
