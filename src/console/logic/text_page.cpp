@@ -148,6 +148,12 @@ std::string_view TextPage::line(std::size_t index) const {
     return std::string_view(text_).substr(start, end - start);
 }
 
+std::size_t TextPage::lineOfOffset(std::size_t offset) const {
+    indexLines();
+    const auto after = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset);
+    return static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
+}
+
 std::size_t TextPage::longestLine() const {
     indexLines();
     return longestLine_;

@@ -48,6 +48,8 @@ public:
     // ending with a line break has an empty last line.
     std::size_t lineCount() const;
     std::string_view line(std::size_t index) const;
+    // The line that holds the byte at `offset` (the last line for the end of the text).
+    std::size_t lineOfOffset(std::size_t offset) const;
     // Bytes of the longest line seen since the page was last replaced or cleared.
     std::size_t longestLine() const;
 
