@@ -3,8 +3,10 @@
 #include "console/console_dialogs.h"
 #include "console/console_icons.h"
 #include "console/export_commands.h"
+#include "console/find_command.h"
 #include "console/fst_table_model.h"
 #include "console/logic/error_message.h"
+#include "console/logic/find_texts.h"
 #include "console/logic/fst_language.h"
 #include "console/logic/fst_record_of.h"
 #include "console/logic/settings.h"
@@ -103,6 +105,9 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
         asFST_->SetSerialOpener(options_.serialOpener);
     }
     buildLayout();
+    findCommand = new FindCommand({Edycja1, AdvOfficePager1, AdvOfficePager11, Memo, &page_,
+                                   AdvOfficePager12, Grid, gridModel, &table_},
+                                  this);
     connectComponents();
     AdvOfficePager1->setCurrentWidget(AdvOfficePager11);
     printSettingsPath_ = tablePrintSettingsPath();
@@ -777,6 +782,7 @@ void TfMain::ApplyLanguageTexts() {
                                    [this](std::string_view target, const std::string& text) {
                                        setLanguageTarget(target, text);
                                    });
+    findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
     gridModel->headersChanged();
     menuBar()->update();
     updateStatus();

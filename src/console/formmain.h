@@ -37,6 +37,7 @@ namespace vorpanel {
 
 class ConsoleDialogs;
 class Dispatcher;
+class FindCommand;
 class FstTableModel;
 class SettingsStore;
 class TextPageView;
@@ -162,6 +163,7 @@ public:
     FstTableModel* gridModel = nullptr;
     QLabel* statusLink = nullptr;
     QLabel* statusProgress = nullptr;
+    FindCommand* findCommand = nullptr; // "Edycja" / "Znajdź" and the find bars
 
 protected:
     void showEvent(QShowEvent* event) override;

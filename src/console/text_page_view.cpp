@@ -30,7 +30,39 @@ TextPageView::TextPageView(TextPage& page, QWidget* parent)
 }
 
 void TextPageView::scrollToEndSoon() {
-    scrollToEnd_ = true;
+    if (!holdView_) {
+        scrollToEnd_ = true;
+    }
+}
+
+void TextPageView::setMarks(std::optional<FindQuery> query, std::size_t current) {
+    marks_ = std::move(query);
+    currentMark_ = current;
+    viewport()->update();
+}
+
+void TextPageView::showRange(std::size_t offset, std::size_t length) {
+    const std::size_t line = page_.lineOfOffset(offset);
+    if (line >= static_cast<std::size_t>(shownLines_)) {
+        refresh();
+    }
+    const int visible = visibleLineCount();
+    const int target = static_cast<int>(std::min<std::size_t>(line, INT_MAX));
+    QScrollBar* vertical = verticalScrollBar();
+    if (target < vertical->value() || target >= vertical->value() + visible) {
+        vertical->setValue(target - visible / 2);
+    }
+    const std::string_view text = page_.line(line);
+    const std::size_t column = std::min(offset - page_.lineOffset(line), text.size());
+    const QFontMetrics metrics = fontMetrics();
+    const int left = metrics.horizontalAdvance(fromCp1250(text.substr(0, column)));
+    const int right = left + metrics.horizontalAdvance(fromCp1250(text.substr(column, length)));
+    QScrollBar* horizontal = horizontalScrollBar();
+    const int width = viewport()->width() - 2 * kMargin;
+    if (left < horizontal->value() || right > horizontal->value() + width) {
+        horizontal->setValue(right <= width ? 0 : left - width / 3);
+    }
+    viewport()->update();
 }
 
 void TextPageView::refresh() {
@@ -45,6 +77,9 @@ void TextPageView::refresh() {
         verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     }
     viewport()->update();
+    if (changed != std::string::npos) {
+        emit pageChanged(changed);
+    }
 }
 
 int TextPageView::firstVisibleLine() const {
@@ -79,7 +114,26 @@ void TextPageView::paintEvent(QPaintEvent*) {
     const int x = kMargin - horizontalScrollBar()->value();
     int y = kMargin + metrics.ascent();
     for (int i = first; i < std::min(shownLines_, first + count); ++i, y += spacing) {
-        painter.drawText(x, y, fromCp1250(page_.line(static_cast<std::size_t>(i))));
+        const std::string_view line = page_.line(static_cast<std::size_t>(i));
+        if (marks_) {
+            paintMarks(painter, line, x, y);
+        }
+        painter.drawText(x, y, fromCp1250(line));
+    }
+}
+
+// Matches are looked for in the line alone, so none runs over a line break.
+void TextPageView::paintMarks(QPainter& painter, std::string_view line, int x, int y) {
+    const QFontMetrics metrics = fontMetrics();
+    const std::size_t lineOffset = static_cast<std::size_t>(line.data() - page_.text().data());
+    const int top = y - metrics.ascent();
+    for (std::size_t pos = marks_->findIn(line, 0); pos != FindQuery::npos;
+         pos = marks_->findIn(line, pos + 1)) {
+        const int left = x + metrics.horizontalAdvance(fromCp1250(line.substr(0, pos)));
+        const int width = metrics.horizontalAdvance(fromCp1250(line.substr(pos, marks_->size())));
+        const bool current = lineOffset + pos == currentMark_;
+        painter.fillRect(left, top, width, metrics.height(),
+                         current ? QColor(255, 150, 50) : QColor(255, 235, 120));
     }
 }
 

@@ -3,8 +3,13 @@
 // catches up with the page on a short timer so a burst of chunks costs one repaint. It
 // takes no keyboard input; the mouse wheel, the scroll bars and the popup menu work.
 
+#include "console/logic/find_query.h"
+
 #include <QAbstractScrollArea>
 #include <QTimer>
+
+#include <cstddef>
+#include <optional>
 
 namespace vorpanel {
 
@@ -20,10 +25,23 @@ public:
     // Catches up with the page now (the timer does it otherwise).
     void refresh();
 
+    // While held (the find bar is open) text that arrives does not scroll the page.
+    void setHoldView(bool hold) { holdView_ = hold; }
+    bool holdsView() const { return holdView_; }
+    // Marks the matches of `query` in the lines shown, the one at page offset `current` in
+    // a colour of its own; no query: no marks.
+    void setMarks(std::optional<FindQuery> query, std::size_t current);
+    // Scrolls, when needed, so that the page's bytes [offset, offset + length) are in view.
+    void showRange(std::size_t offset, std::size_t length);
+
     int firstVisibleLine() const;
     int visibleLineCount() const;
     // Lines shown after the last refresh.
     int shownLineCount() const { return shownLines_; }
+
+signals:
+    // The page changed from this byte offset on; sent by the refresh that shows the change.
+    void pageChanged(std::size_t from);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,11 +53,15 @@ protected:
 
 private:
     void updateScrollBars();
+    void paintMarks(QPainter& painter, std::string_view line, int x, int y);
 
     TextPage& page_;
     QTimer timer_;
     int shownLines_ = 1;
     bool scrollToEnd_ = false;
+    bool holdView_ = false;
+    std::optional<FindQuery> marks_;
+    std::size_t currentMark_ = FindQuery::npos;
 };
 
 } // namespace vorpanel

@@ -47,6 +47,15 @@ FindQuery::FindQuery(std::string_view text, bool matchCase)
     for (std::size_t i = m; i-- > 1;) {
         skipBack_[static_cast<unsigned char>(folded_[i])] = i;
     }
+    if (m > 0) {
+        firstLower_ = static_cast<unsigned char>(folded_[0]);
+        firstOther_ = firstLower_;
+        for (std::size_t b = 0; b < 256; ++b) {
+            if (b != firstLower_ && fold(static_cast<char>(b)) == firstLower_) {
+                firstOther_ = static_cast<unsigned char>(b);
+            }
+        }
+    }
 }
 
 bool FindQuery::equalAt(const char* at) const {
@@ -63,33 +72,77 @@ bool FindQuery::matchesAt(std::string_view bytes, std::size_t offset) const {
            equalAt(bytes.data() + offset);
 }
 
-std::size_t FindQuery::findIn(std::string_view bytes, std::size_t from, std::size_t to) const {
+// Below this length a case-blind search looks for the first byte's two cases with the C
+// library's byte search, which outruns Horspool's short skips.
+constexpr std::size_t kShortText = 4;
+
+template <class Found>
+void FindQuery::scan(std::string_view bytes, std::size_t from, std::size_t to,
+                     Found&& found) const {
     const std::size_t m = size();
     if (matchesNothing_ || bytes.size() < m) {
-        return npos;
+        return;
     }
     // Starts past this one leave no room for the text.
     const std::size_t end = std::min(to, bytes.size() - m + 1);
-    if (from >= end) {
-        return npos;
-    }
     const char* data = bytes.data();
     if (matchCase_) {
         // The C library's search is the fastest there is for exact bytes.
-        const void* hit = memmem(data + from, end - 1 + m - from, text_.data(), m);
-        return hit == nullptr ? npos
-                              : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        for (std::size_t pos = from; pos < end;) {
+            const void* hit = memmem(data + pos, end - 1 + m - pos, text_.data(), m);
+            if (hit == nullptr) {
+                return;
+            }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+            if (!found(at)) {
+                return;
+            }
+            pos = at + 1;
+        }
+        return;
+    }
+    if (m < kShortText) {
+        // The next place of each case, looked for again only once it has been passed.
+        const auto next = [&](unsigned char byte, std::size_t pos) {
+            const void* hit = pos < end ? std::memchr(data + pos, byte, end - pos) : nullptr;
+            return hit == nullptr ? end
+                                  : static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        };
+        std::size_t lower = next(firstLower_, from);
+        std::size_t other = firstOther_ == firstLower_ ? end : next(firstOther_, from);
+        while (true) {
+            const std::size_t at = std::min(lower, other);
+            if (at >= end) {
+                return;
+            }
+            if (equalAt(data + at) && !found(at)) {
+                return;
+            }
+            if (at == lower) {
+                lower = next(firstLower_, at + 1);
+            } else {
+                other = next(firstOther_, at + 1);
+            }
+        }
     }
     const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
     std::size_t pos = from;
     while (pos < end) {
         const unsigned char key = fold(data[pos + m - 1]);
-        if (key == last && equalAt(data + pos)) {
-            return pos;
+        if (key == last && equalAt(data + pos) && !found(pos)) {
+            return;
         }
         pos += skip_[key];
     }
-    return npos;
+}
+
+std::size_t FindQuery::findIn(std::string_view bytes, std::size_t from, std::size_t to) const {
+    std::size_t first = npos;
+    scan(bytes, from, to, [&](std::size_t at) {
+        first = at;
+        return false;
+    });
+    return first;
 }
 
 std::size_t FindQuery::findLastIn(std::string_view bytes, std::size_t before) const {
@@ -115,9 +168,10 @@ std::size_t FindQuery::findLastIn(std::string_view bytes, std::size_t before) co
 
 std::size_t FindQuery::countIn(std::string_view bytes, std::size_t from, std::size_t to) const {
     std::size_t count = 0;
-    for (std::size_t pos = findIn(bytes, from, to); pos != npos; pos = findIn(bytes, pos + 1, to)) {
+    scan(bytes, from, to, [&](std::size_t) {
         ++count;
-    }
+        return true;
+    });
     return count;
 }
 

@@ -37,6 +37,10 @@ public:
 private:
     unsigned char fold(char c) const { return (*fold_)[static_cast<unsigned char>(c)]; }
     bool equalAt(const char* at) const;
+    // Calls found(offset) for each match starting in [from, to) in order while it returns
+    // true.
+    template <class Found>
+    void scan(std::string_view bytes, std::size_t from, std::size_t to, Found&& found) const;
 
     std::string text_;
     std::string folded_; // the text as compared: lower case unless the case matters
@@ -46,6 +50,10 @@ private:
     // Skips of a Horspool search: forward by the window's last byte, backward by its first.
     std::array<std::size_t, 256> skip_{};
     std::array<std::size_t, 256> skipBack_{};
+    // The two cases of the first byte, for short texts that Horspool would step through
+    // byte by byte.
+    unsigned char firstLower_ = 0;
+    unsigned char firstOther_ = 0;
 
     static const std::array<unsigned char, 256>& identity();
 };

@@ -154,6 +154,11 @@ std::size_t TextPage::lineOfOffset(std::size_t offset) const {
     return static_cast<std::size_t>(after - lineStarts_.begin()) - 1;
 }
 
+std::size_t TextPage::lineOffset(std::size_t index) const {
+    indexLines();
+    return index < lineStarts_.size() ? lineStarts_[index] : text_.size();
+}
+
 std::size_t TextPage::longestLine() const {
     indexLines();
     return longestLine_;

@@ -50,6 +50,8 @@ public:
     std::string_view line(std::size_t index) const;
     // The line that holds the byte at `offset` (the last line for the end of the text).
     std::size_t lineOfOffset(std::size_t offset) const;
+    // The offset of the line's first byte (the end of the text past the last line).
+    std::size_t lineOffset(std::size_t index) const;
     // Bytes of the longest line seen since the page was last replaced or cleared.
     std::size_t longestLine() const;
 
