@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -58,6 +59,21 @@ void showActive(TfMain& w) {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
+
+// Pixels of the text page painted in `colour`.
+int pixelsOf(const TfMain& w, const QColor& colour) {
+    const QImage image = w.Memo->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y) == colour ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+const QColor kCurrentMark(255, 150, 50);
+const QColor kOtherMark(255, 235, 120);
 
 bool lineInView(const TfMain& w, std::size_t line) {
     const int first = w.Memo->firstVisibleLine();
@@ -169,6 +185,24 @@ private slots:
         QVERIFY(bar.isHidden());
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(finder.current(), std::size_t{8});
+    }
+
+    void marksPaintedInTheLinesShown() {
+        WindowFixture f;
+        TfMain& w = *f.window;
+        showActive(w);
+        w.textPage().setText("Wynik 1\r\nwynik 2\r\nWYNIK 3\r\n");
+        w.refreshDisplay();
+        QCOMPARE(pixelsOf(w, kCurrentMark), 0);
+        w.findCommand->open();
+        w.findCommand->textBar->edit->setText(QStringLiteral("wynik"));
+        const int current = pixelsOf(w, kCurrentMark);
+        const int others = pixelsOf(w, kOtherMark);
+        QVERIFY(current > 0);
+        QVERIFY(others > current); // two other matches, each as wide as the current one
+        w.findCommand->textBar->close();
+        QCOMPARE(pixelsOf(w, kCurrentMark), 0);
+        QCOMPARE(pixelsOf(w, kOtherMark), 0);
     }
 
     void noMatchShowsTheMessage() {
