@@ -4,7 +4,7 @@
 
 #include "cli/command.h"
 #include "datafile/datafile.h"
-#include "datafile/fileio.h"
+#include "platform/atomic_file.h"
 #include "platform/cp1250.h"
 
 #include <cstdio>

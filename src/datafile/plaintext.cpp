@@ -1,6 +1,6 @@
 #include "datafile/datafile.h"
 
-#include "datafile/fileio.h"
+#include "platform/atomic_file.h"
 
 namespace vorpanel {
 

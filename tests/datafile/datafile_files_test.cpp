@@ -1,5 +1,5 @@
 #include "datafile/datafile.h"
-#include "datafile/fileio.h"
+#include "platform/atomic_file.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 

@@ -1,6 +1,6 @@
 #include "console/logic/csv_export.h"
 
-#include "console/logic/file_replace.h"
+#include "platform/atomic_file.h"
 
 namespace vorpanel {
 
@@ -54,7 +54,7 @@ std::string tableToCsv(const TableRows& rows) {
 }
 
 void writeCsvFile(const std::filesystem::path& path, const TableRows& rows) {
-    replaceFileContent(path, tableToCsv(rows));
+    writeFileAtomically(path, tableToCsv(rows));
 }
 
 } // namespace vorpanel

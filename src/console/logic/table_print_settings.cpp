@@ -1,6 +1,6 @@
 #include "console/logic/table_print_settings.h"
 
-#include "console/logic/file_replace.h"
+#include "platform/atomic_file.h"
 
 #include <algorithm>
 #include <array>
@@ -499,11 +499,12 @@ TablePrintSettings loadTablePrintSettings(const std::filesystem::path& iniPath) 
 
 void saveTablePrintSettings(const std::filesystem::path& iniPath,
                             const TablePrintSettings& settings) {
+    // Other sections of an existing file are kept; a pipe or a device has none to keep.
     std::string existing;
     std::error_code error;
-    if (std::filesystem::exists(iniPath, error))
+    if (std::filesystem::is_regular_file(iniPath, error))
         existing = readWholeFile(iniPath);
-    replaceFileContent(iniPath, replacePrintSettingsSection(existing, settings));
+    writeFileAtomically(iniPath, replacePrintSettingsSection(existing, settings));
 }
 
 } // namespace vorpanel

@@ -1,12 +1,15 @@
 #include "console/logic/xlsx_export.h"
 
-#include "console/logic/file_replace.h"
+#include "platform/atomic_file.h"
 #include "platform/cp1250.h"
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 
 namespace vorpanel {
 
@@ -59,6 +62,28 @@ void writeWorkbook(const std::filesystem::path& file, const std::filesystem::pat
         throw failure(shownName, lxw_strerror(error));
 }
 
+// A folder of its own under the system's temporary folder, removed with its content.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vorpanel-xlsx-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw FileError(errno, "cannot create a temporary folder", pattern);
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 } // namespace
 
 std::string xlsxCellText(std::string_view cp1250) {
@@ -71,9 +96,13 @@ std::string xlsxCellText(std::string_view cp1250) {
 }
 
 void writeXlsxFile(const std::filesystem::path& path, const TableRows& rows) {
-    replaceFileWith(path, [&](const std::filesystem::path& temporary) {
-        writeWorkbook(temporary, path, rows);
-    });
+    // The library writes only to a named file of its own making; the workbook is made in a
+    // private folder and then goes to its target through the one file writer, which keeps
+    // links, permissions, pipes and devices as they are.
+    const ScratchFolder scratch;
+    const std::filesystem::path workbook = scratch.path() / "workbook.xlsx";
+    writeWorkbook(workbook, path, rows);
+    writeFileAtomically(path, readFileBytes(workbook));
 }
 
 } // namespace vorpanel

@@ -1,5 +1,4 @@
 #include "console/logic/csv_export.h"
-#include "console/logic/file_replace.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -109,21 +108,6 @@ TEST_F(CsvFile, ReadOnlyFolderLeavesOldFileUntouched) {
                                            std::filesystem::perms::owner_exec);
     EXPECT_THROW(writeCsvFile(path, {kHeader}), std::runtime_error);
     EXPECT_EQ(read(path), "old");
-}
-
-TEST_F(CsvFile, WriteFailingHalfwayLeavesOldFileAndNoTemporaryFile) {
-    const auto path = dir_ / "out.csv";
-    std::ofstream(path, std::ios::binary) << "old";
-    EXPECT_THROW(replaceFileWith(path,
-                                 [](const std::filesystem::path& temporary) {
-                                     std::ofstream(temporary, std::ios::binary) << "partial";
-                                     throw std::runtime_error("disk full");
-                                 }),
-                 std::runtime_error);
-    EXPECT_EQ(read(path), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                            std::filesystem::directory_iterator()),
-              1);
 }
 
 TEST_F(CsvFile, TargetThatIsAFolderIsAnErrorAndLeavesNoTemporaryFile) {

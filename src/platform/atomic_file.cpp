@@ -1,18 +1,20 @@
-#include "datafile/fileio.h"
+#include "platform/atomic_file.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
+#include <string>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace vorpanel {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& what, const std::filesystem::path& path) {
-    throw std::system_error(error, std::generic_category(), what + " '" + path.string() + "'");
+[[noreturn]] void fail(int error, const std::string& action, const std::filesystem::path& path) {
+    throw FileError(error, action, path);
 }
 
 class FileDescriptor {
@@ -39,7 +41,8 @@ private:
 
 // Opens a new file with a name of its own beside `target`; the umask sets its mode as for
 // any new file.
-std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesystem::path& target) {
+std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesystem::path& target,
+                                                            const std::filesystem::path& shown) {
     std::random_device seed;
     std::mt19937_64 random(seed());
     const std::filesystem::path folder = target.parent_path();
@@ -51,10 +54,10 @@ std::pair<int, std::filesystem::path> createTemporaryBeside(const std::filesyste
             return {fd, name};
         }
         if (errno != EEXIST) {
-            fail(errno, "cannot create a temporary file beside", target);
+            fail(errno, "cannot create a temporary file beside", shown);
         }
     }
-    fail(EEXIST, "cannot create a temporary file beside", target);
+    fail(EEXIST, "cannot create a temporary file beside", shown);
 }
 
 void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
@@ -74,6 +77,10 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 }
 
 } // namespace
+
+FileError::FileError(int error, const std::string& action, std::filesystem::path path)
+    : std::system_error(error, std::generic_category(), action + " '" + path.string() + "'"),
+      path_(std::move(path)) {}
 
 std::string readFileBytes(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -126,6 +133,8 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
         }
         return;
     }
+    // The temporary file goes beside the file a link names, so that the rename replaces that
+    // file and leaves the link as it is (also a link to a file not yet there).
     std::error_code ignored;
     std::filesystem::path target = requested;
     if (std::filesystem::is_symlink(requested, ignored)) {
@@ -134,21 +143,21 @@ void writeFileAtomically(const std::filesystem::path& requested, std::string_vie
             target = requested;
         }
     }
-    auto [fd, temporary] = createTemporaryBeside(target);
+    auto [fd, temporary] = createTemporaryBeside(target, requested);
     FileDescriptor file(fd);
     try {
         if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) {
-            fail(errno, "cannot set the permissions for", target);
+            fail(errno, "cannot set the permissions for", requested);
         }
-        writeAll(file.get(), bytes, target);
+        writeAll(file.get(), bytes, requested);
         if (::fsync(file.get()) != 0) {
-            fail(errno, "cannot write", target);
+            fail(errno, "cannot write", requested);
         }
         if (const int error = file.close(); error != 0) {
-            fail(error, "cannot write", target);
+            fail(error, "cannot write", requested);
         }
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
-            fail(errno, "cannot replace", target);
+            fail(errno, "cannot replace", requested);
         }
     } catch (...) {
         std::filesystem::remove(temporary, ignored);
