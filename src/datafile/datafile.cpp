@@ -59,6 +59,12 @@ std::string bodyText(std::string_view body, std::string_view key) {
 
 } // namespace
 
+std::string checksumKeyOf(std::string_view dataFileKey) {
+    std::string key(dataFileKey);
+    key += 'a';
+    return key;
+}
+
 std::string_view describe(DataFileError error) {
     switch (error) {
     case DataFileError::Unreadable:
@@ -93,7 +99,7 @@ std::string encodeDataFile(std::string_view text, std::string_view key) {
     // byte what cutting the body into lines and joining them gives, so such files keep the
     // long-standing layout; for the others the bytes survive instead of being cut apart.
     std::string file;
-    const std::string sumLineKey(kChecksumKey);
+    const std::string sumLineKey = checksumKeyOf(key);
     if (text.empty()) {
         file = TTextCipher(sumLineKey).EncryptString(checkSumText(StringCheckSum({})));
         file.append(kLineBreak);
@@ -117,7 +123,7 @@ DataFileResult decodeDataFile(std::string_view fileBytes, std::string_view key) 
         return DataFileResult::failure(DataFileError::NoLines, {});
     }
     const std::string sumText =
-        TTextCipher(std::string(kChecksumKey)).DecryptString(fileBytes.substr(0, lineEnd), lineEnd);
+        TTextCipher(checksumKeyOf(key)).DecryptString(fileBytes.substr(0, lineEnd), lineEnd);
     const auto expected = parseCheckSum(sumText);
     if (!expected) {
         return DataFileResult::failure(DataFileError::BadChecksumLine, {});

@@ -4,7 +4,7 @@
 // save and open of the text page.
 //
 // Layout as written, every line followed by CR LF:
-//   line 1   the CRC-32 of the body as unsigned decimal, enciphered under kChecksumKey
+//   line 1   the CRC-32 of the body as unsigned decimal, enciphered under the checksum key
 //   then     the body: the text enciphered under the data-file key from position 0
 // An empty text gives the one line of the enciphered "0".
 //
@@ -30,10 +30,9 @@ namespace vorpanel {
 // The default of the setting DataFileKey; every existing data file is enciphered under it.
 inline constexpr std::string_view kDefaultDataFileKey = "k4q8zt1wm6rp0vb";
 
-// The key of the checksum line. It is a fixed part of the file format, independent of the
-// DataFileKey setting, so that every file keeps opening: it is the default data-file key
-// followed by "a".
-inline constexpr std::string_view kChecksumKey = "k4q8zt1wm6rp0vba";
+// The key of the checksum line: the data-file key followed by "a". A file written under one
+// data-file key is refused under any other, instead of opening as garbage.
+std::string checksumKeyOf(std::string_view dataFileKey);
 
 // File extension and file-type label of the save and open dialogs.
 inline constexpr std::string_view kDataFileExtension = "zdf";

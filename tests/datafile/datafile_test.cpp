@@ -14,6 +14,8 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kKey(kDefaultDataFileKey);
+// The checksum key of the default data-file key, written out.
+const std::string kSumKey = "k4q8zt1wm6rp0vba";
 
 std::string readFixture(const std::string& name) {
     std::ifstream in(std::string(VORPANEL_SOURCE_DIR) + "/tests/data/datafile/" + name,
@@ -30,7 +32,7 @@ std::string encipher(std::string_view text, std::string_view password) {
 // join, checksum the joined body, put the enciphered checksum line in front.
 std::string referenceWrite(std::string_view text) {
     const auto body = joinLines(splitLines(encipher(text, kKey)));
-    const auto head = encipher(checkSumText(StringCheckSum(body)), kChecksumKey);
+    const auto head = encipher(checkSumText(StringCheckSum(body)), kSumKey);
     std::vector<std::string_view> lines = splitLines(body);
     lines.insert(lines.begin(), head);
     return joinLines(lines);
@@ -43,7 +45,7 @@ std::optional<std::string> referenceReadBody(std::string_view file) {
     if (lines.empty()) {
         return std::nullopt;
     }
-    const auto sum = encipher(lines.front(), kChecksumKey);
+    const auto sum = encipher(lines.front(), kSumKey);
     lines.erase(lines.begin());
     const auto body = joinLines(lines);
     if (checkSumText(StringCheckSum(body)) != sum) {
@@ -115,9 +117,42 @@ TEST(DataFile, FixturesOpenAndAreWrittenByteForByte) {
     }
 }
 
+struct OpenedCase {
+    std::string label;
+    std::string file;
+    std::string text; // what the page shows
+};
+
+TEST(DataFile, OldFilesOpenAsTheyAlwaysShowed) {
+    std::vector<OpenedCase> cases;
+    // Written by the long-standing writer from Polish texts whose enciphered form held a lone
+    // CR, a lone LF, a NUL, a leading LF or a trailing CR: the line rule changed the body
+    // before the checksum was taken, so the file opens, showing the text only as it came
+    // through that change.
+    for (const std::string name : {"mangled_lone_cr", "mangled_lone_lf", "mangled_nul",
+                                   "mangled_leading_lf", "mangled_trailing_cr"}) {
+        cases.push_back({name, readFixture(name + ".zdf"), readFixture(name + ".txt")});
+    }
+    // A NUL ends the checksum line, and the whole file with it.
+    cases.push_back({"checksum line ended by a NUL", encipher("0", kSumKey) + "\0"s, ""});
+    cases.push_back(
+        {"NUL after the checksum line's end", encipher("0", kSumKey) + "\0rest\r\n"s, ""});
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.label;
+        const auto opened = decodeDataFile(c.file, kKey);
+        ASSERT_TRUE(opened.ok()) << c.label << ": " << opened.detail();
+        EXPECT_EQ(opened.text(), c.text) << c.label;
+        // The long-standing reader sees the same bytes before it deletes its last line.
+        const auto body = referenceReadBody(c.file);
+        ASSERT_TRUE(body.has_value()) << c.label;
+        const std::string page = body->substr(0, body->find('\0'));
+        EXPECT_TRUE(page.starts_with(c.text)) << c.label;
+    }
+}
+
 TEST(DataFile, EmptyTextIsTheEncipheredZeroOnOneLine) {
     const std::string file = encodeDataFile("", kKey);
-    EXPECT_EQ(file, encipher("0", kChecksumKey) + "\r\n");
+    EXPECT_EQ(file, encipher("0", kSumKey) + "\r\n");
     const auto opened = decodeDataFile(file, kKey);
     ASSERT_TRUE(opened.ok());
     EXPECT_EQ(opened.text(), "");
@@ -127,7 +162,7 @@ TEST(DataFile, LayoutIsTheChecksumLineThenTheEncipheredBody) {
     const std::string text = "Wynik: 0.00 mg/L\r\n";
     const std::string body = encipher(text, kKey) + "\r\n";
     const std::string sum = checkSumText(StringCheckSum(body));
-    EXPECT_EQ(encodeDataFile(text, kKey), encipher(sum, kChecksumKey) + "\r\n" + body);
+    EXPECT_EQ(encodeDataFile(text, kKey), encipher(sum, kSumKey) + "\r\n" + body);
 }
 
 TEST(DataFile, WritesTheLongStandingLayoutForEveryTextItCouldStore) {
@@ -324,7 +359,7 @@ TEST(DataFile, ChecksumsFromTwoToThe31AreWrittenUnsignedAndAccepted) {
     for (int n = 0; n < 40; ++n) {
         const std::string text = "Test nr " + std::to_string(n) + "\r\n";
         const std::string file = encodeDataFile(text, kKey);
-        const std::string digits = encipher(splitLines(file).front(), kChecksumKey);
+        const std::string digits = encipher(splitLines(file).front(), kSumKey);
         const auto sum = std::stoull(digits);
         EXPECT_EQ(digits, std::to_string(sum));
         EXPECT_EQ(sum, StringCheckSum(encipher(text, kKey) + "\r\n"));
@@ -366,7 +401,7 @@ TEST(DataFile, ChecksumLineIsReadAsADecimalNumber) {
         {"0x10", DataFileError::BadChecksumLine},
     };
     for (const auto& c : cases) {
-        const auto opened = decodeDataFile(encipher(c.line, kChecksumKey) + "\r\n" + body, kKey);
+        const auto opened = decodeDataFile(encipher(c.line, kSumKey) + "\r\n" + body, kKey);
         EXPECT_EQ(opened.error(), c.error) << "line '" << c.line << "'";
         if (opened.ok()) {
             EXPECT_EQ(opened.text(), text);
@@ -374,14 +409,45 @@ TEST(DataFile, ChecksumLineIsReadAsADecimalNumber) {
     }
 }
 
-TEST(DataFile, KeyIsAParameter) {
+TEST(DataFile, ChecksumKeyIsTheDataFileKeyFollowedByA) {
+    EXPECT_EQ(checksumKeyOf(kKey), kSumKey);
+    EXPECT_EQ(checksumKeyOf(""), "a");
     const std::string text = "Wynik: 0.00 mg/L\r\n";
     const std::string other = encodeDataFile(text, "another key");
-    EXPECT_NE(other, encodeDataFile(text, kKey));
-    EXPECT_EQ(decodeDataFile(other, "another key").text(), text);
-    // The checksum line is enciphered under its own key, whatever the data-file key.
-    EXPECT_EQ(encipher(splitLines(other).front(), kChecksumKey),
+    EXPECT_EQ(encipher(splitLines(other).front(), "another keya"),
               checkSumText(StringCheckSum(encipher(text, "another key") + "\r\n")));
+}
+
+TEST(DataFile, OpensOnlyUnderTheKeyItWasWrittenWith) {
+    const std::string keys[] = {kKey, "another key", "K4Q8ZT1WM6RP0VB", "k4q8zt1wm6rp0v", ""};
+    const std::string texts[] = {"Wynik: 0.00 mg/L\r\n", readFixture("polish_cp1250.txt")};
+    for (const auto& written : keys) {
+        for (const auto& read : keys) {
+            for (const auto& text : texts) {
+                const auto opened = decodeDataFile(encodeDataFile(text, written), read);
+                if (written == read) {
+                    ASSERT_TRUE(opened.ok()) << "'" << written << "': " << opened.detail();
+                    EXPECT_EQ(opened.text(), text);
+                } else {
+                    EXPECT_FALSE(opened.ok()) << "written '" << written << "', read '" << read
+                                              << "', " << text.size() << " bytes";
+                    EXPECT_TRUE(opened.text().empty());
+                }
+            }
+        }
+    }
+    // An empty page's file is one enciphered "0": another key is noticed when its key string
+    // starts with another byte (a file of one byte cannot tell more keys apart).
+    EXPECT_TRUE(decodeDataFile(encodeDataFile("", "K4Q8ZT1WM6RP0VB"), "K4Q8ZT1WM6RP0VB").ok());
+    EXPECT_FALSE(decodeDataFile(encodeDataFile("", kKey), "K4Q8ZT1WM6RP0VB").ok());
+    EXPECT_FALSE(decodeDataFile(encodeDataFile("", "K4Q8ZT1WM6RP0VB"), kKey).ok());
+    // Every file written under the default key keeps opening under it.
+    for (const std::string name : {"empty", "printout_7bit", "polish_cp1250"}) {
+        EXPECT_TRUE(decodeDataFile(readFixture(name + ".zdf"), kKey).ok()) << name;
+        if (name != "empty") {
+            EXPECT_FALSE(decodeDataFile(readFixture(name + ".zdf"), "another key").ok()) << name;
+        }
+    }
 }
 
 TEST(DataFile, DescribesEveryCause) {

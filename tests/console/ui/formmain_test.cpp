@@ -559,6 +559,33 @@ private slots:
         QCOMPARE(f.dialogs.boxes.size(), std::size_t{2});
     }
 
+    void dataFileUnderAnotherKeyIsRefused() {
+        // A file of the default key, opened by a window whose DataFileKey is another.
+        WindowFixture f([](MemorySettingsStore& s) { s.write("DataFileKey", "another key"); });
+        TfMain& w = *f.window;
+        const QString path = f.dir.filePath(QStringLiteral("default.zdf"));
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << encodeDataFile("Wynik: 0.046\r\n", kDefaultDataFileKey);
+        w.textPage().setText("x");
+        f.dialogs.fileNames = {path};
+        w.bOpenClick();
+        QCOMPARE(w.textPage().text(), std::string());
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        QCOMPARE(
+            f.dialogs.boxes[0].text,
+            QStringLiteral("Nieprawid\u0142owy format pliku, lub plik zosta\u0142 zmieniony!"));
+
+        // What this window saves opens in it again.
+        w.textPage().setText("Wynik: 0.046\r\n");
+        f.dialogs.fileNames = {path};
+        w.bSaveClick();
+        w.Wyczy1Click();
+        f.dialogs.fileNames = {path};
+        w.bOpenClick();
+        QCOMPARE(w.textPage().text(), std::string("Wynik: 0.046\r\n"));
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+    }
+
     void plainFiles() {
         WindowFixture f;
         TfMain& w = *f.window;

@@ -51,11 +51,60 @@ FIXTURES = {
     "polish_cp1250": b"\x8cwiadek: \xa3ukasz \xaf\xf3\xb3\xe6\r\nWynik: ujemny\r\n",
 }
 
+
+def shown_text(data_file):
+    """The page that opening `data_file` shows: the joined body deciphered, without the two
+    characters that the CR LF after the body's last line deciphers to, up to the first NUL.
+    (The original deleted the page's last line instead; both agree when the text ends with a
+    line break, and the page of a text that does not keeps its last line.)"""
+    lines = split_lines(data_file)
+    body = join_lines(lines[1:])
+    assert transform(SUM_KEY, lines[0]) == str(zlib.crc32(body)).encode()
+    if not body:
+        return b""
+    return transform(DATA_KEY, body[:-2]).split(b"\0", 1)[0]
+
+
+# Old files whose body the line rule changed: Polish texts (Windows-1250) in which one letter
+# enciphers to a NUL, a CR or an LF at a chosen place. The original cut such a body into lines
+# and joined them again before the checksum, so the file opens, and shows the text only up to
+# that place as it was saved. Each: (text, position, enciphered byte there).
+POLISH = b"\x8cwiadek: \xa3ukasz \xaf\xf3\xb3\xe6\r\nWynik: 0.046 mg/L\r\n"
+
+
+def with_cipher_byte(text, position, cipher_byte):
+    changed = bytearray(text)
+    changed[position] = transform(DATA_KEY, bytes([cipher_byte]), position)[0]
+    assert changed[position] >= 0x80, "only a letter above 0x7F enciphers to this byte"
+    return bytes(changed)
+
+
+MANGLED = {
+    "mangled_lone_cr": (POLISH, 9, 0x0D),
+    "mangled_lone_lf": (POLISH, 9, 0x0A),
+    "mangled_nul": (POLISH, 9, 0x00),
+    "mangled_leading_lf": (POLISH, 0, 0x0A),
+    "mangled_trailing_cr": (POLISH, len(POLISH) - 1, 0x0D),
+}
+
 if __name__ == "__main__":
     for name, text in FIXTURES.items():
         encoded = write_data_file(text)
         assert b"\0" not in transform(DATA_KEY, text)
+        assert shown_text(encoded) == text
         with open(name + ".zdf", "wb") as f:
             f.write(encoded)
         with open(name + ".txt", "wb") as f:
             f.write(text)
+    for name, (base, position, cipher_byte) in MANGLED.items():
+        text = with_cipher_byte(base, position, cipher_byte)
+        cipher = transform(DATA_KEY, text)
+        assert cipher[position] == cipher_byte
+        encoded = write_data_file(text)
+        assert join_lines(split_lines(cipher)) != cipher + b"\r\n", "the line rule changed it"
+        shown = shown_text(encoded)
+        assert shown != text
+        with open(name + ".zdf", "wb") as f:
+            f.write(encoded)
+        with open(name + ".txt", "wb") as f:
+            f.write(shown)
