@@ -33,7 +33,7 @@ int usage(std::ostream& out) {
     for (const auto& command : vorpanel::cli::commands()) {
         out << "  " << command.usage << '\n';
     }
-    return 2;
+    return vorpanel::cli::kExitUsage;
 }
 } // namespace
 
@@ -50,9 +50,13 @@ int main(int argc, char** argv) {
         if (command.name == name) {
             try {
                 return command.run(std::vector<std::string>(argv + 2, argv + argc));
+            } catch (const vorpanel::cli::UsageError& e) {
+                std::cerr << "vorpanel-cli " << name << ": " << e.what() << "\nusage: vorpanel-cli "
+                          << command.usage << '\n';
+                return vorpanel::cli::kExitUsage;
             } catch (const std::exception& e) {
                 std::cerr << "vorpanel-cli " << name << ": " << e.what() << '\n';
-                return 1;
+                return vorpanel::cli::kExitRefused;
             }
         }
     }

@@ -34,7 +34,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--grammar" || arg == "--chunk") {
             if (i + 1 == args.size()) {
-                throw std::invalid_argument(arg + " needs a value");
+                throw UsageError(arg + " needs a value");
             }
             const std::string& value = args[++i];
             if (arg == "--grammar") {
@@ -43,7 +43,7 @@ Options parseOptions(const std::vector<std::string>& args) {
                 } else if (value == "iv") {
                     options.grammar = kGrammarIv;
                 } else {
-                    throw std::invalid_argument("--grammar must be fst or iv, not '" + value + "'");
+                    throw UsageError("--grammar must be fst or iv, not '" + value + "'");
                 }
                 options.grammarGiven = true;
             } else {
@@ -55,8 +55,8 @@ Options parseOptions(const std::vector<std::string>& args) {
                     used = 0;
                 }
                 if (used != value.size() || value.empty() || size < 1 || size > 65535) {
-                    throw std::invalid_argument("--chunk must be a number from 1 to 65535, not '" +
-                                                value + "'");
+                    throw UsageError("--chunk must be a number from 1 to 65535, not '" + value +
+                                     "'");
                 }
                 options.chunk = static_cast<uint16_t>(size);
             }
@@ -64,11 +64,11 @@ Options parseOptions(const std::vector<std::string>& args) {
             options.path = arg;
             pathGiven = true;
         } else {
-            throw std::invalid_argument("unexpected argument '" + arg + "'");
+            throw UsageError("unexpected argument '" + arg + "'");
         }
     }
     if (!options.grammarGiven) {
-        throw std::invalid_argument("--grammar fst|iv is required");
+        throw UsageError("--grammar fst|iv is required");
     }
     return options;
 }
@@ -98,7 +98,7 @@ int runRecords(const std::vector<std::string>& args) {
     state->Grammar = options.grammar;
     if (!ParserInitialise(*state)) {
         std::cout << ErrorJson(*state) << '\n';
-        return 1;
+        return kExitRefused;
     }
     bool failed = false;
     auto onEvent = [&](ParserEvent event) {
@@ -141,7 +141,7 @@ int runRecords(const std::vector<std::string>& args) {
     }
     ParserRelease(*state);
     std::cout.flush();
-    return failed ? 1 : 0;
+    return failed ? kExitRefused : 0;
 }
 
 const bool registered =

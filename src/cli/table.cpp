@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kUsage =
     "table [--lang NAME] [--lang-file PATH] [--decimal-separator .|,] "
-    "(--csv OUT | --xlsx OUT) FILE|-";
+    "(--csv OUT|- | --xlsx OUT) FILE|-";
 
 // The reader thread reads the line in chunks of this size.
 constexpr std::size_t kChunk = 255;
@@ -54,9 +54,8 @@ struct Options {
     std::string input;
 };
 
-struct UsageError : std::invalid_argument {
-    using std::invalid_argument::invalid_argument;
-};
+// The output name that means standard output.
+constexpr std::string_view kStandardOutput = "-";
 
 Options parseOptions(const std::vector<std::string>& args) {
     Options options;
@@ -98,6 +97,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                     throw UsageError(arg + " needs a file name");
                 }
                 options.format = arg == "--csv" ? Format::Csv : Format::Xlsx;
+                if (options.format == Format::Xlsx && value == kStandardOutput) {
+                    throw UsageError("--xlsx needs a file name: a workbook is not written to "
+                                     "standard output");
+                }
                 options.output = value;
                 outputGiven = true;
             }
@@ -167,7 +170,9 @@ struct ParserState {
 
 // Feeds the capture to the FST parser as the reader thread does and adds each record to
 // the table as the console's record handler does. Throws with the parser's Polish message
-// (UTF-8) when the capture does not follow the download grammar.
+// (UTF-8) when the capture does not follow the download grammar, and when it holds no
+// complete download (a header through SUCCESS and LOGOFF): a table of nothing is not
+// written as if it were a download without tests.
 void readDownload(const Options& options, const FstTexts& texts, FstTable& table) {
     InputFile input;
     if (options.input != "-") {
@@ -189,9 +194,12 @@ void readDownload(const Options& options, const FstTexts& texts, FstTable& table
         throw std::runtime_error(cp1250ToUtf8(ErrorMsg(state)));
     }
     bool failed = false;
+    std::size_t downloads = 0;
     auto onEvent = [&](ParserEvent event) {
         if (event == ParserEvent::Record) {
             table.addRecord(buildFstBlock(fstRecordOf(state.Data.Fst), texts, format));
+        } else if (event == ParserEvent::End) {
+            ++downloads;
         } else if (event == ParserEvent::Error) {
             failed = true;
         }
@@ -226,22 +234,24 @@ void readDownload(const Options& options, const FstTexts& texts, FstTable& table
                                  "' ends inside a download (no SUCCESS/LOGOFF): the capture "
                                  "is incomplete");
     }
+    if (downloads == 0) {
+        throw std::runtime_error("'" + shownName +
+                                 "' holds no complete FST download (a header through "
+                                 "SUCCESS/LOGOFF)");
+    }
 }
 
-int usageError(const std::string& reason) {
-    std::cerr << "vorpanel-cli table: " << reason << "\nusage: vorpanel-cli " << kUsage << '\n';
-    return 2;
+void writeStandardOutput(std::string_view bytes) {
+    std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::cout.flush();
+    if (!std::cout) {
+        throw std::runtime_error("cannot write to standard output");
+    }
 }
 
 int runTable(const std::vector<std::string>& args) {
-    Options options;
-    FstTexts texts;
-    try {
-        options = parseOptions(args);
-        texts = readTexts(options);
-    } catch (const UsageError& e) {
-        return usageError(e.what());
-    }
+    const Options options = parseOptions(args);
+    const FstTexts texts = readTexts(options);
 
     FstTable table;
     for (std::size_t column = 0; column < kFstColumnCount; ++column) {
@@ -250,7 +260,9 @@ int runTable(const std::vector<std::string>& args) {
     readDownload(options, texts, table);
 
     const TableRows rows = table.toRows();
-    if (options.format == Format::Csv) {
+    if (options.format == Format::Csv && options.output == fs::path(kStandardOutput)) {
+        writeStandardOutput(tableToCsv(rows));
+    } else if (options.format == Format::Csv) {
         writeCsvFile(options.output, rows);
     } else {
         writeXlsxFile(options.output, rows);

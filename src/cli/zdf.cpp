@@ -68,7 +68,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args) {
 
 int usageError() {
     std::cerr << "usage: vorpanel-cli " << kUsage << '\n';
-    return 2;
+    return kExitUsage;
 }
 
 int decode(const Options& options) {
@@ -80,11 +80,11 @@ int decode(const Options& options) {
                                       : openDataFile(*options.input, options.key);
     if (!result.ok()) {
         std::cerr << cp1250ToUtf8(kBadFileMessage) << '\n' << "(" << result.detail() << ")\n";
-        return 1;
+        return kExitRefused;
     }
     std::cout.write(result.text().data(), static_cast<std::streamsize>(result.text().size()));
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    return std::cout ? 0 : kExitRefused;
 }
 
 int encode(const Options& options) {
@@ -97,6 +97,13 @@ int encode(const Options& options) {
     } else {
         // The input is taken byte for byte, without the plain open's line-break rule.
         text = readFileBytes(*options.input);
+    }
+    // The text page ends at a NUL, so the file would open as the text before it: refuse it
+    // rather than write a file that silently loses the rest.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        std::cerr << "vorpanel-cli zdf: the text holds a NUL byte at offset " << nul
+                  << "; a data file cannot carry it (its text would end there)\n";
+        return kExitUsage;
     }
     saveDataFile(*options.output, text, options.key);
     return 0;

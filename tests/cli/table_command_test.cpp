@@ -129,6 +129,21 @@ TEST_F(TableCommand, ReplacesAnExistingOutputFile) {
     EXPECT_EQ(fileBytes(path("out.csv")), expected("fst_download.polski.csv"));
 }
 
+TEST_F(TableCommand, CsvDashWritesTheTableToStandardOutput) {
+    const Result r = table({"--csv", "-", kDownload.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected("fst_download.polski.csv"));
+    EXPECT_FALSE(fs::exists(path("-")));
+}
+
+TEST_F(TableCommand, ReadmeExampleRunsFromTheBuildTree) {
+    // As the README gives it: no --lang-file, so the program finds lang.ini by itself.
+    const Result r =
+        run({"table", "--lang", "Polski", "--csv", path("tests.csv").string(), kDownload.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fileBytes(path("tests.csv")), expected("fst_download.polski.csv"));
+}
+
 // ---- workbook -----------------------------------------------------------------------------
 
 struct XlsxCase {
@@ -282,6 +297,11 @@ TEST_P(TableFailure, ExitsWithItsStatusAndLeavesTheOutputAlone) {
                     name == "stderr")
             << "left behind: " << name;
     }
+    // Without a file there before, nothing is made under the output name.
+    fs::remove(path("out.csv"));
+    const Result again = table(args);
+    EXPECT_EQ(again.status, c.status) << again.err;
+    EXPECT_FALSE(fs::exists(path("out.csv")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -312,6 +332,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "ends inside a download"},
         FailureCase{
             "MissingCapture", "", {"--csv", "OUT", "no-such-capture.txt"}, 1, "cannot open"},
+        FailureCase{"EmptyCapture", "", {}, 1, "no complete FST download"},
+        FailureCase{"TextFile",
+                    "Wynik: 0.00 mg/L\r\nNo download here.\r\n",
+                    {},
+                    1,
+                    "no complete FST download"},
+        FailureCase{"FirstFiveBytesOfADownload",
+                    fileBytes(kDownload).substr(0, 5),
+                    {},
+                    1,
+                    "no complete FST download"},
+        FailureCase{
+            "XlsxToStandardOutput", "", {"--xlsx", "-", "CAPTURE"}, 2, "--xlsx needs a file name"},
         FailureCase{"NoArguments", "", {"--lang", "Polski"}, 2, "FILE"},
         FailureCase{"NoOutput", "", {"CAPTURE"}, 2, "--csv OUT or --xlsx OUT"},
         FailureCase{

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace vorpanel {
 namespace {
@@ -67,6 +68,35 @@ TEST_F(ZdfCommand, KeyOptionSelectsTheDataFileKey) {
     EXPECT_EQ(out_, kText);
 }
 
+TEST_F(ZdfCommand, FileOfAnotherKeyIsRefused) {
+    struct Case {
+        std::string written;
+        std::string options; // the key as the command is given it
+        int status;
+    };
+    const Case cases[] = {
+        {std::string(kDefaultDataFileKey), "", 0},
+        {std::string(kDefaultDataFileKey), "--key other", 1},
+        {"other", "--key other", 0},
+        {"other", "", 1},
+        {"other", "--key othe", 1},
+    };
+    for (const Case& c : cases) {
+        put(path("a.zdf"), encodeDataFile(kText, c.written));
+        EXPECT_EQ(run("zdf decode " + c.options + " '" + path("a.zdf") + "'"), c.status)
+            << c.written << " / " << c.options;
+        if (c.status == 0) {
+            EXPECT_EQ(out_, kText);
+        } else {
+            EXPECT_TRUE(out_.empty());
+            EXPECT_NE(
+                err_.find("Nieprawid\xC5\x82owy format pliku, lub plik zosta\xC5\x82 zmieniony!"),
+                std::string::npos)
+                << err_;
+        }
+    }
+}
+
 TEST_F(ZdfCommand, BadFileGivesThePolishMessageAndStatusOne) {
     put(path("bad.zdf"), encodeDataFile(kText, kDefaultDataFileKey) + "x\r\n");
     put(path("empty.zdf"), "");
@@ -84,6 +114,23 @@ TEST_F(ZdfCommand, UsageErrorsGiveStatusTwo) {
          {"zdf", "zdf decode", "zdf encode x", "zdf pack x", "zdf decode --bogus x"}) {
         EXPECT_EQ(run(args), 2) << args;
         EXPECT_NE(err_.find("usage"), std::string::npos) << args;
+    }
+}
+
+TEST_F(ZdfCommand, EncodeRefusesATextWithANulAndWritesNothing) {
+    using namespace std::string_literals;
+    const std::pair<std::string, std::size_t> cases[] = {
+        {"\0"s, 0}, {"\0abc"s, 0}, {"Wynik\0"s, 5}, {kText + "a\0b\0"s, kText.size() + 1}};
+    for (const auto& [text, offset] : cases) {
+        put(path("in.txt"), text);
+        const std::string expected = "NUL byte at offset " + std::to_string(offset);
+        EXPECT_EQ(run("zdf encode '" + path("in.txt") + "' -o '" + path("a.zdf") + "'"), 2);
+        EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+        EXPECT_FALSE(std::filesystem::exists(path("a.zdf")));
+        put(path("b.zdf"), "old");
+        EXPECT_EQ(run("zdf encode -o '" + path("b.zdf") + "'", path("in.txt")), 2);
+        EXPECT_NE(err_.find(expected), std::string::npos) << err_;
+        EXPECT_EQ(contents(path("b.zdf")), "old");
     }
 }
 

@@ -74,15 +74,19 @@ TEST_F(RecordsCommand, EmptyInputIsNoRecord) {
 }
 
 TEST_F(RecordsCommand, BadArgumentsAreRefused) {
-    for (const char* args :
-         {"records", "records --grammar xyz", "records --grammar fst --chunk 0",
-          "records --grammar fst --chunk 65536", "records --grammar fst --chunk",
-          "records --grammar fst --chunk 5x", "records --grammar iv a b",
-          "records --grammar iv --verbose", "records --grammar iv /nonexistent/capture"}) {
-        EXPECT_NE(run(args), 0) << args;
+    for (const char* args : {"records", "records --grammar xyz", "records --grammar fst --chunk 0",
+                             "records --grammar fst --chunk 65536", "records --grammar fst --chunk",
+                             "records --grammar fst --chunk 5x", "records --grammar iv a b",
+                             "records --grammar iv --verbose"}) {
+        EXPECT_EQ(run(args), 2) << args;
         EXPECT_TRUE(out_.empty()) << args;
-        EXPECT_NE(err_.find("records"), std::string::npos) << args << ": " << err_;
+        EXPECT_NE(err_.find("usage: vorpanel-cli records"), std::string::npos)
+            << args << ": " << err_;
     }
+    // A capture that cannot be read is refused input, not a usage error.
+    EXPECT_EQ(run("records --grammar iv /nonexistent/capture"), 1);
+    EXPECT_TRUE(out_.empty());
+    EXPECT_NE(err_.find("records"), std::string::npos) << err_;
 }
 
 #endif
