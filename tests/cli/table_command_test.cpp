@@ -136,6 +136,16 @@ TEST_F(TableCommand, CsvDashWritesTheTableToStandardOutput) {
     EXPECT_FALSE(fs::exists(path("-")));
 }
 
+TEST_F(TableCommand, CsvToDevStdoutOnAPipeIsWrittenIntoThePipe) {
+    // /dev/stdout names the pipe here: it is written to, never replaced.
+    const Result r = test::runShellCommand(
+        "'" + std::string(VORPANEL_CLI) + "' table --lang-file '" + kLangIni.string() +
+            "' --csv /dev/stdout '" + kDownload.string() + "' | cat",
+        "/dev/null", dir_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected("fst_download.polski.csv"));
+}
+
 TEST_F(TableCommand, ReadmeExampleRunsFromTheBuildTree) {
     // As the README gives it: no --lang-file, so the program finds lang.ini by itself.
     const Result r =
