@@ -12,6 +12,7 @@
 #include "console/logic/settings.h"
 #include "console/logic/web_links.h"
 #include "console/print_command.h"
+#include "console/regional_format.h"
 #include "console/table_print_settings_dialog.h"
 #include "console/text_page_view.h"
 #include "datafile/datafile.h"
@@ -476,8 +477,8 @@ void TfMain::FormShow() {
     const bool outer = !inConnection_;
     inConnection_ = true;
     try {
-        const auto index = strictInteger(ReadSetting(kSettingCommPort));
-        if (!index) {
+        const auto port = portNumberOfSetting(ReadSetting(kSettingCommPort));
+        if (!port) {
             throw std::invalid_argument("CommPort is not a number");
         }
         const Mode mode = modeOfSetting(ReadSetting(kSettingMode));
@@ -492,9 +493,8 @@ void TfMain::FormShow() {
             throw std::runtime_error("mode switch failed");
         }
         FSTzmianadatyiczasu1->setEnabled(clockToolEnabled(mode));
-        const auto port = static_cast<std::uint32_t>(*index + 1);
-        asIV_->PortSzeregowy = port;
-        asFST_->PortSzeregowy = port;
+        asIV_->PortSzeregowy = static_cast<std::uint32_t>(*port);
+        asFST_->PortSzeregowy = static_cast<std::uint32_t>(*port);
     } catch (const std::exception&) {
         // A missing or malformed setting leaves mode and port as they are.
     }
@@ -837,26 +837,7 @@ FstTexts TfMain::fstTexts() const {
 }
 
 RegionalFormat TfMain::regionalFormat() const {
-    RegionalFormat f;
-    const QLocale locale;
-    const QString decimal = locale.decimalPoint();
-    f.decimalSeparator = decimal.size() == 1 && decimal[0].unicode() < 0x80
-                             ? static_cast<char>(decimal[0].unicode())
-                             : '.';
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t')).replace(QStringLiteral("  "), QStringLiteral(" "));
-    timeFormat = timeFormat.trimmed();
-    const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
-    f.formatDateTime = [locale, dateFormat, timeFormat](const CivilDateTime& v) {
-        const QDate date(v.year, v.month, v.day);
-        QString text = locale.toString(date, dateFormat);
-        if (!v.midnight()) {
-            text +=
-                QLatin1Char(' ') + locale.toString(QTime(v.hour, v.minute, v.second), timeFormat);
-        }
-        return toCp1250Lossy(text);
-    };
-    return f;
+    return regionalFormatOf(QLocale());
 }
 
 void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {

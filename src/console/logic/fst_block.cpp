@@ -2,6 +2,7 @@
 
 #include "console/logic/cp1250_case.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -46,6 +47,45 @@ std::string labelled(std::string_view label, std::string_view value) {
     line += ": ";
     line.append(value);
     return line;
+}
+
+// The number to three decimals, an exact half rounded away from zero, as the pattern "0.000"
+// does. The rounding works on the shortest decimal text of the float (what the instrument
+// sent), so 0.0635 is a half even though its binary value lies a little below it. A result
+// that rounds to zero has no sign.
+std::string threeDecimals(float value) {
+    char shortest[64];
+    const auto written =
+        std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::fixed);
+    const bool negative = shortest[0] == '-';
+    const std::string_view text(shortest + (negative ? 1 : 0),
+                                written.ptr - shortest - (negative ? 1 : 0));
+    const std::size_t dot = text.find('.');
+    std::string digits(text.substr(0, dot)); // integer digits, then exactly three decimals
+    const std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    for (std::size_t i = 0; i < 3; ++i) {
+        digits += i < fraction.size() ? fraction[i] : '0';
+    }
+    if (fraction.size() > 3 && fraction[3] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9') {
+            digits[--i] = '0';
+        }
+        if (i == 0) {
+            digits.insert(digits.begin(), '1');
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    std::string r;
+    if (negative && digits.find_first_not_of('0') != std::string::npos) {
+        r += '-';
+    }
+    r.append(digits, 0, digits.size() - 3);
+    r += '.';
+    r.append(digits, digits.size() - 3, 3);
+    return r;
 }
 
 } // namespace
@@ -119,12 +159,7 @@ std::string fstResultText(const FstRecord& record, char decimalSeparator) {
     if (!std::isfinite(value)) {
         return std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF");
     }
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.3f", value);
-    std::string r = buffer;
-    if (r == "-0.000") {
-        r = "0.000";
-    }
+    std::string r = threeDecimals(record.result);
     if (const auto dot = r.find('.'); dot != std::string::npos) {
         r[dot] = decimalSeparator;
     }
