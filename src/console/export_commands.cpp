@@ -62,7 +62,11 @@ QString qtFileFilter(const QString& pipeFilter) {
                                            .join(QLatin1Char(' '))
                                            .simplified()
                                      : QString();
-        if (patterns.isEmpty())
+        // A description that already ends with its patterns in brackets ("Pliki CSV
+        // (*.csv)") is shown as it is, not with the patterns a second time.
+        const bool showsPatterns =
+            description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'));
+        if (patterns.isEmpty() || showsPatterns)
             filters << description;
         else if (description.isEmpty())
             filters << patterns;

@@ -37,4 +37,14 @@ void QtSettingsStore::write(std::string_view name, std::string_view value) {
     }
 }
 
+void QtSettingsStore::remove(std::string_view name) {
+    QSettings settings(QStringLiteral("Omberly"), QStringLiteral("Vorpanel"));
+    settings.remove(key(name));
+    settings.sync();
+    if (settings.status() != QSettings::NoError) {
+        throw SettingsError("The setting " + std::string(name) + " cannot be removed from " +
+                            settings.fileName().toStdString());
+    }
+}
+
 } // namespace vorpanel

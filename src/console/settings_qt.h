@@ -11,6 +11,7 @@ class QtSettingsStore : public SettingsStore {
 public:
     std::optional<std::string> read(std::string_view name) const override;
     void write(std::string_view name, std::string_view value) override;
+    void remove(std::string_view name) override;
 };
 
 } // namespace vorpanel

@@ -144,12 +144,21 @@ void TfSetPort::bOKClick() {
         return;
     }
     try {
-        WriteSetting(settings_, kSettingCommPort, portChoiceToSetting(position));
+        // Both values or neither: a port stored without its binding would open another
+        // device than the one chosen.
         const std::string key = portBindingSettingName(position + 1);
         const std::string chosen = toolBytes(cDevice->currentData().toString());
-        if (ReadSetting(settings_, key) != chosen) {
-            WriteSetting(settings_, key, chosen);
+        std::vector<std::pair<std::string, std::string>> values{
+            {std::string(kSettingCommPort), portChoiceToSetting(position)}};
+        bool bindingChanged = true; // an unreadable binding is replaced
+        try {
+            bindingChanged = ReadSetting(settings_, key) != chosen;
+        } catch (const SettingsError&) {
         }
+        if (bindingChanged) {
+            values.emplace_back(key, chosen);
+        }
+        WriteSettings(settings_, values);
     } catch (const SettingsError& error) {
         // Not stored: the dialog stays open, so the operator sees that nothing changed.
         messages_(this, QString::fromStdString(error.what()), ToolMessageIcon::Error);

@@ -57,6 +57,21 @@ bool runWith(SettingsStore& settings, const std::function<void(TfSetPort&)>& ope
     return runPortDialog(nullptr, settings, services);
 }
 
+// A store that refuses to write one value.
+class RefusingStore : public MemorySettingsStore {
+public:
+    explicit RefusingStore(std::string refused) : refused_(std::move(refused)) {}
+    void write(std::string_view name, std::string_view value) override {
+        if (name == refused_) {
+            throw SettingsError("The setting " + refused_ + " cannot be stored");
+        }
+        MemorySettingsStore::write(name, value);
+    }
+
+private:
+    std::string refused_;
+};
+
 } // namespace
 
 class TfSetPortTest : public QObject {
@@ -77,6 +92,9 @@ private slots:
     void defaultDeviceClearsABinding();
     void changingOnlyTheDeviceEnablesOk();
     void failedStoreIsShownAndKeepsTheDialogOpen();
+    void oneRefusedValueStoresNothing_data();
+    void oneRefusedValueStoresNothing();
+    void unreadableBindingIsReplaced();
     void devicesAreListedOncePerShowing();
 };
 
@@ -316,6 +334,50 @@ void TfSetPortTest::failedStoreIsShownAndKeepsTheDialogOpen() {
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].icon, ToolMessageIcon::Error);
     QVERIFY(!messages[0].text.isEmpty());
+}
+
+void TfSetPortTest::oneRefusedValueStoresNothing_data() {
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("binding") << "Ports/COM3";
+    QTest::newRow("port") << "CommPort";
+}
+
+// The port and its binding are stored together or not at all.
+void TfSetPortTest::oneRefusedValueStoresNothing() {
+    QFETCH(QString, refused);
+    RefusingStore settings(refused.toStdString());
+    settings.MemorySettingsStore::write("CommPort", "5");
+    settings.MemorySettingsStore::write("Ports/COM3", "/dev/ttyS9");
+    std::vector<Recorded> messages;
+    const bool confirmed = runWith(
+        settings,
+        [](TfSetPort& d) {
+            pick(d.cBox, 2);
+            pick(d.cDevice, 1);
+            QTest::mouseClick(d.bOK, Qt::LeftButton);
+            QVERIFY(d.isVisible());
+        },
+        {}, twoAdapters, &messages);
+    QVERIFY(!confirmed);
+    QCOMPARE(messages.size(), std::size_t(1));
+    QVERIFY(messages[0].text.contains(refused));
+    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("5"));
+    QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string("/dev/ttyS9"));
+    QCOMPARE(settings.values().size(), std::size_t(2));
+}
+
+// A binding of another type than text is no reason to refuse the choice: it is replaced.
+void TfSetPortTest::unreadableBindingIsReplaced() {
+    MemorySettingsStore settings;
+    WriteSetting(settings, "CommPort", "5");
+    settings.setNonString("Ports/COM3");
+    const bool confirmed = runWith(settings, [](TfSetPort& d) {
+        pick(d.cBox, 2);
+        QTest::mouseClick(d.bOK, Qt::LeftButton);
+    });
+    QVERIFY(confirmed);
+    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("2"));
+    QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string());
 }
 
 void TfSetPortTest::devicesAreListedOncePerShowing() {

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vorpanel {
 
@@ -24,16 +26,25 @@ public:
     virtual std::optional<std::string> read(std::string_view name) const = 0;
     // Throws SettingsError when the value cannot be stored.
     virtual void write(std::string_view name, std::string_view value) = 0;
+    // Removes the value; removing a missing value does nothing. Throws SettingsError.
+    virtual void remove(std::string_view name) = 0;
 };
 
 // The value, or "" when it is missing.
 std::string ReadSetting(const SettingsStore& store, std::string_view name);
 void WriteSetting(SettingsStore& store, std::string_view name, std::string_view value);
 
+// Stores several values as one change: when one of them cannot be stored, those already
+// written are put back as they were (a value that was missing or unreadable is removed) and
+// the SettingsError is thrown.
+void WriteSettings(SettingsStore& store,
+                   const std::vector<std::pair<std::string, std::string>>& values);
+
 class MemorySettingsStore : public SettingsStore {
 public:
     std::optional<std::string> read(std::string_view name) const override;
     void write(std::string_view name, std::string_view value) override;
+    void remove(std::string_view name) override;
     // A value of another type than a string, as a hand-edited store may hold.
     void setNonString(std::string_view name) { nonString_[std::string(name)] = true; }
     void setFailWrites(bool fail) { failWrites_ = fail; }

@@ -65,6 +65,70 @@ TEST(ConnectionPlan, PortNumber) {
     EXPECT_EQ(portNumberOfSetting("x"), std::nullopt);
     EXPECT_EQ(portNumberOfSetting(""), std::nullopt);
     EXPECT_EQ(portNumberOfSetting("2147483647"), std::nullopt);
+    EXPECT_EQ(portNumberOfSetting("2147483646"), 2147483647);
+    EXPECT_EQ(portNumberOfSetting("-1"), 0);
+}
+
+namespace {
+
+// Refuses to write one value.
+class RefusingStore : public MemorySettingsStore {
+public:
+    explicit RefusingStore(std::string refused) : refused_(std::move(refused)) {}
+    void write(std::string_view name, std::string_view value) override {
+        if (name == refused_) {
+            throw SettingsError("refused");
+        }
+        MemorySettingsStore::write(name, value);
+    }
+
+private:
+    std::string refused_;
+};
+
+} // namespace
+
+TEST(Settings, SeveralValuesAreStoredTogetherOrNotAtAll) {
+    struct Case {
+        const char* refused;
+        std::map<std::string, std::string, std::less<>> after;
+    };
+    const std::map<std::string, std::string, std::less<>> before{{"A", "1"}, {"C", "3"}};
+    const std::map<std::string, std::string, std::less<>> all{
+        {"A", "10"}, {"B", "20"}, {"C", "30"}};
+    const Case cases[] = {
+        {"", all},     // nothing refused: all three
+        {"A", before}, // the first
+        {"B", before}, // the middle one: "A" put back
+        {"C", before}, // the last: "B", which was missing, removed again
+    };
+    for (const Case& c : cases) {
+        RefusingStore store(c.refused);
+        for (const auto& [name, value] : before) {
+            store.MemorySettingsStore::write(name, value);
+        }
+        const std::vector<std::pair<std::string, std::string>> values{
+            {"A", "10"}, {"B", "20"}, {"C", "30"}};
+        if (*c.refused == '\0') {
+            WriteSettings(store, values);
+        } else {
+            EXPECT_THROW(WriteSettings(store, values), SettingsError) << c.refused;
+        }
+        EXPECT_EQ(store.values(), c.after) << c.refused;
+    }
+}
+
+TEST(Settings, AnUnreadableValueIsReplacedOrRemovedAgain) {
+    MemorySettingsStore store;
+    store.setNonString("A");
+    WriteSettings(store, {{"A", "1"}});
+    EXPECT_EQ(ReadSetting(store, "A"), "1");
+
+    RefusingStore refusing("B");
+    refusing.setNonString("A");
+    EXPECT_THROW(WriteSettings(refusing, {{"A", "1"}, {"B", "2"}}), SettingsError);
+    EXPECT_TRUE(refusing.values().empty());
+    EXPECT_EQ(refusing.read("A"), std::nullopt);
 }
 
 TEST(WebLinks, DefaultsOverridesAndLanguage) {

@@ -3,6 +3,7 @@
 
 #include "console/export_commands.h"
 #include "console/logic/csv_export.h"
+#include "lang/langfile.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "print_test_support.h"
 
@@ -13,6 +14,8 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <filesystem>
 
 using namespace vorpanel;
 using vorpanel::testing::FakeDialogs;
@@ -40,6 +43,8 @@ class ExportCommandsTest : public QObject {
 private slots:
     void filterConversion_data();
     void filterConversion();
+    void csvFilterOfEveryLanguage_data();
+    void csvFilterOfEveryLanguage();
     void csvUsesLanguageFilterAndNameAndAddsExtension();
     void csvWithEmptyFilterAndNameOffersNeither();
     void csvReplacesExistingFile();
@@ -74,6 +79,38 @@ void ExportCommandsTest::filterConversion_data() {
     QTest::newRow("no pattern") << "CSV"
                                 << "CSV"
                                 << "";
+    // A description that already shows its patterns gets them once.
+    QTest::newRow("shown") << "Pliki CSV (*.csv)|*.csv"
+                           << "Pliki CSV (*.csv)"
+                           << "csv";
+    QTest::newRow("shown, two") << "Tekst (*.csv *.txt)|*.csv;*.txt"
+                                << "Tekst (*.csv *.txt)"
+                                << "csv";
+    QTest::newRow("other brackets") << "Pliki (CSV)|*.csv"
+                                    << "Pliki (CSV) (*.csv)"
+                                    << "csv";
+}
+
+void ExportCommandsTest::csvFilterOfEveryLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Polski") << "Polski" << QString::fromUtf8("Pliki CSV (*.csv)");
+    QTest::newRow("Cesky") << QString::fromUtf8("Česky")
+                           << QString::fromUtf8("Soubory CSV (*.csv)");
+    QTest::newRow("Slovensky") << "Slovensky" << QString::fromUtf8("Súbory CSV (*.csv)");
+    QTest::newRow("English") << "English" << QString::fromUtf8("CSV files (*.csv)");
+}
+
+// The CSV filter of the program's own language file, as the dialog shows it.
+void ExportCommandsTest::csvFilterOfEveryLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, shown);
+    const std::filesystem::path file = std::filesystem::path(VORPANEL_SOURCE_DIR) / "data/lang.ini";
+    const std::string filter = readLanguageText(file, toCp1250Lossy(language), 52);
+    QVERIFY(!filter.empty());
+    FakeDialogs dialogs;
+    QVERIFY(!exportTableToCsv(nullptr, dialogs, kTable, filter, "", ""));
+    QCOMPARE(dialogs.lastFilter, shown);
 }
 
 void ExportCommandsTest::filterConversion() {

@@ -197,6 +197,43 @@ private slots:
         QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{2});
     }
 
+    // Stored values the connection routine must survive: too large for a port number, below
+    // the first port, not a number.
+    void unusualCommPort_data() {
+        QTest::addColumn<QString>("commPort");
+        QTest::addColumn<bool>("applied"); // mode and port taken from the settings
+        QTest::addColumn<uint>("port");
+        QTest::newRow("2147483647") << "2147483647" << false << 4U;
+        QTest::newRow("-1") << "-1" << true << 0U;
+        QTest::newRow("abc") << "abc" << false << 4U;
+    }
+    void unusualCommPort() {
+        QFETCH(QString, commPort);
+        QFETCH(bool, applied);
+        QFETCH(uint, port);
+        WindowFixture f([](MemorySettingsStore& s) {
+            s.write("CommPort", "3");
+            s.write("FST", "1");
+        });
+        TfMain& w = *f.window;
+        w.FormShow();
+        QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        QTRY_VERIFY(!w.AsFST().GetActive());
+        f.settings.write("CommPort", commPort.toStdString());
+        f.settings.write("FST", "2");
+        w.FormShow();
+        QCOMPARE(w.rbFST_TEST->isChecked(), applied);
+        QCOMPARE(w.rbFST_MEM->isChecked(), !applied);
+        QCOMPARE(w.AsIV().PortSzeregowy, port);
+        QCOMPARE(w.AsFST().PortSzeregowy, port);
+        QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{2});
+        const QString text = f.dialogs.boxes[1].text;
+        QVERIFY2(
+            text.startsWith(QStringLiteral("Nie mo\u017Cna otworzy\u0107 portu COM%1").arg(port)),
+            qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1Char('-')), qPrintable(text));
+    }
+
     void modeSwitchReconnectsWithoutClearing() {
         WindowFixture f([](MemorySettingsStore& s) { s.write("CommPort", "1"); });
         TfMain& w = *f.window;
