@@ -47,6 +47,9 @@ std::optional<std::string> isoTimeOf(const ArchiveTime& time) {
 }
 
 void ArchiveBatch::append(ArchiveBatch&& other) {
+    for (auto& session : other.sessions) {
+        sessions.push_back(std::move(session));
+    }
     for (auto& download : other.downloads) {
         downloads.push_back(std::move(download));
     }

@@ -66,6 +66,22 @@ const std::vector<Migration>& archiveMigrations() {
              "CREATE INDEX tests_by_serial ON tests (serial, test_time)",
              "CREATE INDEX tests_by_download ON tests (download)",
          }},
+        {3,
+         {
+             // One run of the console: ended_at stays NULL when it did not end normally
+             // (killed, crashed, power lost), which is how a later start finds a session
+             // to restore from its raw chunks.
+             "CREATE TABLE sessions ("
+             " id TEXT PRIMARY KEY,"
+             " started_at TEXT NOT NULL,"
+             " ended_at TEXT,"
+             " host TEXT, program TEXT)",
+             "ALTER TABLE raw_chunks ADD COLUMN session TEXT",
+             "ALTER TABLE downloads ADD COLUMN session TEXT",
+             // The capture (one activation of a link) whose chunks hold the download's bytes.
+             "ALTER TABLE downloads ADD COLUMN capture TEXT",
+             "CREATE INDEX raw_chunks_by_session ON raw_chunks (session, received_at)",
+         }},
     };
     return migrations;
 }

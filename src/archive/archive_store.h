@@ -19,6 +19,19 @@
 // saw it. Texts are UTF-8. Every failure is an ArchiveError with a message naming the
 // archive; a store that failed may be used again (a PostgreSQL connection is re-made).
 // One store is used by one thread at a time.
+//
+// Sessions and the raw capture. Each run of the console is a session (ArchiveSession): its
+// row is stored when the console starts, with ended_at empty, and stored again with
+// ended_at set when the window closes normally. A session whose ended_at is still empty
+// while no console runs it ended abnormally (killed, crashed, power lost). Every chunk
+// read from a line is an ArchiveChunk of one capture (one activation of a link: the
+// capture id is new each time a link is activated) carrying its session id, so
+//   for (const ArchiveSession& s : store->sessions())       // newest first
+//       if (!s.ended()) restore(store->sessionChunks(s.id)); // every chunk, in order
+// gives back the bytes of a session that did not end normally, in the order read, each
+// with its mode and port. A download names its session and capture too; the window
+// writes chunks and the records parsed from them in the same transaction, so what was
+// archived of a session is always its chunks up to some point and their records.
 
 #include <cstddef>
 #include <cstdint>
@@ -89,22 +102,38 @@ struct ArchiveDownload {
     int testsTotal = 0;
     int recordsReceived = 0;
     bool complete = false;
+    std::string session; // the console run that received it; empty when imported
+    std::string capture; // the capture whose chunks hold its bytes; empty when imported
 };
 
 // One chunk as read from the line.
 struct ArchiveChunk {
-    std::string capture;    // id of the capture session (a download id)
+    std::string capture;    // id of the capture: one activation of a link
     int64_t sequence = 0;   // from 1 within the capture
     std::string receivedAt; // UTC ISO 8601 with milliseconds
     std::string mode, port;
-    std::string bytes;
+    std::string bytes;   // as read (Windows-1250 for the instruments' text)
+    std::string session; // the console run that read it; empty when imported
+};
+
+// One run of the console (see the top of this file). Stored again with ended_at set when
+// the run ends normally.
+struct ArchiveSession {
+    std::string id;                 // newDownloadId()
+    std::string startedAt, endedAt; // UTC ISO 8601; endedAt empty while running or after a crash
+    std::string host;    // the machine's name, so desks sharing a server tell theirs apart
+    std::string program; // "vorpanel 4.1"
+    bool ended() const { return !endedAt.empty(); }
 };
 
 struct ArchiveBatch {
+    std::vector<ArchiveSession> sessions;
     std::vector<ArchiveDownload> downloads;
     std::vector<ArchiveTest> tests;
     std::vector<ArchiveChunk> chunks;
-    bool empty() const { return downloads.empty() && tests.empty() && chunks.empty(); }
+    bool empty() const {
+        return sessions.empty() && downloads.empty() && tests.empty() && chunks.empty();
+    }
     void append(ArchiveBatch&& other);
 };
 
@@ -179,6 +208,10 @@ public:
     virtual std::vector<ArchiveDownload> downloads() = 0;
     // Chunks of one capture in order.
     virtual std::vector<ArchiveChunk> chunks(const std::string& capture) = 0;
+    // Console runs, the newest first (and only those of one host when given).
+    virtual std::vector<ArchiveSession> sessions(const std::string& host = {}) = 0;
+    // Every chunk of one console run, in the order read (captures in the order started).
+    virtual std::vector<ArchiveChunk> sessionChunks(const std::string& session) = 0;
 
     // The engine's plan for the list statement of this query, for checking indexes.
     virtual std::string queryPlan(const ArchiveQuery& query, const ArchivePage& page) = 0;

@@ -274,8 +274,9 @@ public:
         const std::string archivedAt = utcNow();
         static const std::string insertDownload =
             "INSERT INTO downloads (id, grammar, started_at, ended_at, port, device, mode, "
-            "serial, protocol, tests_total, records_received, complete) VALUES (" +
-            placeholders(12) +
+            "serial, protocol, tests_total, records_received, complete, session, capture) "
+            "VALUES (" +
+            placeholders(14) +
             ") ON CONFLICT (id) DO UPDATE SET ended_at = excluded.ended_at, "
             "serial = excluded.serial, protocol = excluded.protocol, "
             "tests_total = excluded.tests_total, records_received = excluded.records_received, "
@@ -288,19 +289,28 @@ public:
             "record_kind, test_key) VALUES (" +
             placeholders(7) + ") ON CONFLICT DO NOTHING";
         static const std::string insertChunk =
-            "INSERT INTO raw_chunks (capture, sequence, received_at, mode, port, bytes) "
+            "INSERT INTO raw_chunks (capture, sequence, received_at, mode, port, bytes, session) "
             "VALUES (" +
-            placeholders(6) + ") ON CONFLICT DO NOTHING";
+            placeholders(7) + ") ON CONFLICT DO NOTHING";
+        static const std::string insertSession =
+            "INSERT INTO sessions (id, started_at, ended_at, host, program) VALUES (" +
+            placeholders(5) + ") ON CONFLICT (id) DO UPDATE SET ended_at = excluded.ended_at";
         db_->begin();
         try {
+            for (const ArchiveSession& s : batch.sessions) {
+                db_->execute(insertSession, {s.id, s.startedAt,
+                                             s.endedAt.empty() ? SqlValue() : SqlValue(s.endedAt),
+                                             s.host, s.program});
+            }
             for (const ArchiveDownload& d : batch.downloads) {
-                db_->execute(insertDownload,
-                             {d.id, std::string(grammarName(d.grammar)), d.startedAt,
-                              d.endedAt.empty() ? SqlValue() : SqlValue(d.endedAt), d.port,
-                              d.device, d.mode,
-                              d.serial ? SqlValue(int64_t{*d.serial}) : SqlValue(),
-                              optionalText(d.protocol), int64_t{d.testsTotal},
-                              int64_t{d.recordsReceived}, int64_t{d.complete ? 1 : 0}});
+                db_->execute(
+                    insertDownload,
+                    {d.id, std::string(grammarName(d.grammar)), d.startedAt,
+                     d.endedAt.empty() ? SqlValue() : SqlValue(d.endedAt), d.port, d.device, d.mode,
+                     d.serial ? SqlValue(int64_t{*d.serial}) : SqlValue(), optionalText(d.protocol),
+                     int64_t{d.testsTotal}, int64_t{d.recordsReceived}, int64_t{d.complete ? 1 : 0},
+                     d.session.empty() ? SqlValue() : SqlValue(d.session),
+                     d.capture.empty() ? SqlValue() : SqlValue(d.capture)});
             }
             for (const ArchiveTest& t : batch.tests) {
                 if (db_->execute(insertTest, testParams(t, archivedAt)) > 0) {
@@ -314,8 +324,9 @@ public:
                               timeKey(t.testTime)});
             }
             for (const ArchiveChunk& c : batch.chunks) {
-                db_->execute(insertChunk, {c.capture, c.sequence, c.receivedAt, c.mode, c.port,
-                                           SqlBlob{c.bytes}});
+                db_->execute(insertChunk,
+                             {c.capture, c.sequence, c.receivedAt, c.mode, c.port, SqlBlob{c.bytes},
+                              c.session.empty() ? SqlValue() : SqlValue(c.session)});
             }
             db_->commit();
         } catch (...) {
@@ -363,8 +374,8 @@ public:
         std::vector<ArchiveDownload> out;
         for (const SqlRow& r : db_->query(
                  "SELECT id, grammar, started_at, ended_at, port, device, mode, serial, protocol, "
-                 "tests_total, records_received, complete FROM downloads ORDER BY started_at, "
-                 "id")) {
+                 "tests_total, records_received, complete, session, capture FROM downloads "
+                 "ORDER BY started_at, id")) {
             ArchiveDownload d;
             d.id = stringOf(r[0]);
             d.grammar = grammarFromName(stringOf(r[1])).value_or(Grammar::Fst);
@@ -380,6 +391,8 @@ public:
             d.testsTotal = static_cast<int>(integerOf(r[9]));
             d.recordsReceived = static_cast<int>(integerOf(r[10]));
             d.complete = integerOf(r[11]) != 0;
+            d.session = stringOf(r[12]);
+            d.capture = stringOf(r[13]);
             out.push_back(std::move(d));
         }
         return out;
@@ -387,15 +400,30 @@ public:
 
     std::vector<ArchiveChunk> chunks(const std::string& capture) override {
         db_->ensureConnected();
-        std::vector<ArchiveChunk> out;
-        for (const SqlRow& r :
-             db_->query("SELECT capture, sequence, received_at, mode, port, bytes FROM raw_chunks "
-                        "WHERE capture = $1 ORDER BY sequence",
-                        {capture})) {
-            out.push_back({stringOf(r[0]), integerOf(r[1]), stringOf(r[2]), stringOf(r[3]),
-                           stringOf(r[4]), stringOf(r[5])});
+        return chunkRows("WHERE capture = $1 ORDER BY sequence", capture);
+    }
+
+    std::vector<ArchiveSession> sessions(const std::string& host) override {
+        db_->ensureConnected();
+        Where where;
+        if (!host.empty()) {
+            where.add("host = ?", host);
+        }
+        std::vector<ArchiveSession> out;
+        for (const SqlRow& r : db_->query("SELECT id, started_at, ended_at, host, program FROM "
+                                          "sessions" +
+                                              where.sql + " ORDER BY started_at DESC, id DESC",
+                                          where.params)) {
+            out.push_back(
+                {stringOf(r[0]), stringOf(r[1]), stringOf(r[2]), stringOf(r[3]), stringOf(r[4])});
         }
         return out;
+    }
+
+    std::vector<ArchiveChunk> sessionChunks(const std::string& session) override {
+        db_->ensureConnected();
+        // Capture ids begin with the time they were made, and one link is active at a time.
+        return chunkRows("WHERE session = $1 ORDER BY capture, sequence", session);
     }
 
     std::string queryPlan(const ArchiveQuery& query, const ArchivePage& page) override {
@@ -406,6 +434,18 @@ public:
     }
 
 private:
+    std::vector<ArchiveChunk> chunkRows(const std::string& condition, const std::string& value) {
+        std::vector<ArchiveChunk> out;
+        for (const SqlRow& r : db_->query("SELECT capture, sequence, received_at, mode, port, "
+                                          "bytes, session FROM raw_chunks " +
+                                              condition,
+                                          {value})) {
+            out.push_back({stringOf(r[0]), integerOf(r[1]), stringOf(r[2]), stringOf(r[3]),
+                           stringOf(r[4]), stringOf(r[5]), stringOf(r[6])});
+        }
+        return out;
+    }
+
     Where whereOf(const ArchiveQuery& q) const {
         Where where;
         if (q.serial) {

@@ -218,8 +218,8 @@ ArchiveBatch sampleBatch() {
                    fstTest(200, 2, ArchiveTime{}, 0.0, "d1"),
                    fstTest(200, 3, at(24, 13, 1, 9, 0, 0), 0.0, "d1")};
     batch.chunks = {{"d1", 1, "2024-05-01T10:00:00.001Z", "FST - Pamięć", "COM1",
-                     std::string("Tests: 5\n\0\xff", 11)},
-                    {"d1", 2, "2024-05-01T10:00:00.002Z", "FST - Pamięć", "COM1", "more"}};
+                     std::string("Tests: 5\n\0\xff", 11), ""},
+                    {"d1", 2, "2024-05-01T10:00:00.002Z", "FST - Pamięć", "COM1", "more", ""}};
     return batch;
 }
 
@@ -428,11 +428,24 @@ TEST_P(ArchiveStoreTest, MigratesFromAnEmptyDatabase) {
     {
         auto store = openArchiveStore(location, first);
         EXPECT_EQ(store->schemaVersion(), 1);
-        store->store(sampleBatch());
     }
+    // What a version-1 program wrote: the store of today writes the columns of today.
+    engine_->sql(location, "INSERT INTO downloads (id, grammar, started_at, port, tests_total, "
+                           "records_received, complete) VALUES ('d1', 'fst', "
+                           "'2024-05-01T10:00:00Z', 'COM1', 1, 1, 1)");
+    engine_->sql(location, "INSERT INTO tests (grammar, serial, test_number, record_kind, "
+                           "test_key, test_time, download, position, archived_at, result) "
+                           "VALUES ('fst', 100, 1, 5, '24-3-6 10:0:0', '2024-03-06T10:00:00', "
+                           "'d1', 1, '2024-05-01T10:00:00Z', 0.5)");
+    engine_->sql(location, "INSERT INTO raw_chunks (capture, sequence, received_at, bytes) "
+                           "VALUES ('d1', 1, '2024-05-01T10:00:00.000Z', 'x')");
     auto store = open(location);
     EXPECT_EQ(store->schemaVersion(), latestSchemaVersion());
-    EXPECT_EQ(store->count({}), 6u) << "an upgrade keeps what was archived";
+    EXPECT_EQ(store->count({}), 1u) << "an upgrade keeps what was archived";
+    ASSERT_EQ(store->chunks("d1").size(), 1u);
+    EXPECT_EQ(store->chunks("d1")[0].session, "") << "chunks of before sessions have none";
+    EXPECT_EQ(store->store(sampleBatch()).added, 6u);
+    EXPECT_EQ(store->count({}), 7u);
     ArchiveQuery query;
     query.from = "2024-03-06";
     if (GetParam() == Kind::Sqlite) {
@@ -508,6 +521,50 @@ TEST_P(ArchiveStoreTest, ReadOnlyDatabaseListsButRefusesWrites) {
     });
     EXPECT_EQ(problem, "");
     EXPECT_EQ(open(location)->count({}), 6u);
+}
+
+TEST_P(ArchiveStoreTest, SessionsTellANormalEndFromACrashAndGiveBackTheirChunks) {
+    const std::string location = engine_->freshDatabase();
+    auto store = open(location);
+    ArchiveBatch first;
+    first.sessions = {{"s1", "2024-05-01T09:00:00Z", "", "desk-1", "vorpanel 4.1"}};
+    first.chunks = {{"c2", 1, "2024-05-01T09:00:05.000Z", "ASIV", "COM1", "two-1", "s1"},
+                    {"c1", 1, "2024-05-01T09:00:01.000Z", "ASIV", "COM1", "one-1", "s1"},
+                    {"c1", 2, "2024-05-01T09:00:02.000Z", "ASIV", "COM1", "one-2", "s1"}};
+    ArchiveDownload capture;
+    capture.id = "c1";
+    capture.grammar = Grammar::Iv;
+    capture.startedAt = "2024-05-01T09:00:01Z";
+    capture.session = "s1";
+    capture.capture = "c1";
+    first.downloads = {capture};
+    store->store(first);
+    ArchiveBatch second;
+    second.sessions = {{"s2", "2024-05-02T09:00:00Z", "", "desk-2", "vorpanel 4.1"}};
+    store->store(second);
+    // s2 ends normally; s1 never did.
+    second.sessions[0].endedAt = "2024-05-02T17:00:00Z";
+    store->store(second);
+
+    const auto sessions = open(location)->sessions();
+    ASSERT_EQ(sessions.size(), 2u);
+    EXPECT_EQ(sessions[0].id, "s2");
+    EXPECT_TRUE(sessions[0].ended());
+    EXPECT_EQ(sessions[1].id, "s1");
+    EXPECT_FALSE(sessions[1].ended());
+    EXPECT_EQ(sessions[1].host, "desk-1");
+    EXPECT_EQ(store->sessions("desk-2").size(), 1u);
+
+    std::string bytes;
+    for (const ArchiveChunk& c : store->sessionChunks("s1")) {
+        bytes += c.bytes + ";";
+        EXPECT_EQ(c.session, "s1");
+    }
+    EXPECT_EQ(bytes, "one-1;one-2;two-1;");
+    const auto downloads = store->downloads();
+    ASSERT_EQ(downloads.size(), 1u);
+    EXPECT_EQ(downloads[0].session, "s1");
+    EXPECT_EQ(downloads[0].capture, "c1");
 }
 
 TEST(ArchiveLocation, NamesAndTimes) {
