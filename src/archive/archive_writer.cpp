@@ -124,13 +124,11 @@ bool ArchiveWriter::attempt(std::unique_lock<std::mutex>& lock) {
         state_.errorKind = kind;
         ++state_.failures;
     }
-    const ArchiveWriterState now = state_;
-    changed_.notify_all();
-    if (notify_ && wasFailing != now.failing) {
-        lock.unlock();
-        notify_(now);
-        lock.lock();
+    // Told before any waiter sees the new state, so a waiter never finds it untold.
+    if (notify_ && wasFailing != state_.failing) {
+        notify_(state_);
     }
+    changed_.notify_all();
     return error.empty();
 }
 

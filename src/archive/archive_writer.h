@@ -45,7 +45,7 @@ class ArchiveWriter {
 public:
     using Opener = std::function<std::unique_ptr<ArchiveStore>()>;
     // Called on the writer thread when `failing` changes (once per failure, once when the
-    // database answers again); it must not call back into the writer's waits.
+    // database answers again), before waiters see the change; it must not call the writer.
     using Notify = std::function<void(const ArchiveWriterState&)>;
 
     struct Options {
