@@ -1,6 +1,7 @@
 #include "tools/fst_clock_command.h"
 
 #include "console/logic/error_message.h"
+#include "platform/qt/qstring_cp1250.h"
 #include "tools/core/serial_clock_line.h"
 #include "tools/tool_messages.h"
 
@@ -30,7 +31,7 @@ void restart(const FstLinkControl& link, Dispatcher& dispatcher, std::chrono::mi
 std::string describeOpenFailure(const SerialOpenError& error) {
     PortOpenFailure failure;
     failure.devicePath = error.path;
-    failure.reason = toolBytes(QString::fromLocal8Bit(error.description.c_str()));
+    failure.reason = toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str()));
     switch (error.kind) {
     case OpenFailureKind::Permission:
         failure.kind = PortOpenFailure::Kind::Permission;
@@ -60,7 +61,7 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
         throw std::invalid_argument("runFstClockCommand needs a dispatcher");
     }
     if (!link.getActive()) {
-        services.messages(owner, toolText(fstInactiveMessage), ToolMessageIcon::Error);
+        services.messages(owner, fromCp1250(fstInactiveMessage), ToolMessageIcon::Error);
         return;
     }
     Dispatcher& dispatcher = *services.dispatcher;

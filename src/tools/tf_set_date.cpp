@@ -1,5 +1,7 @@
 #include "tools/tf_set_date.h"
 
+#include "platform/qt/qstring_cp1250.h"
+
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -143,7 +145,7 @@ void TfSetDate::promptShown() {
 
 void TfSetDate::exchangeFailed(const std::string& text) {
     Label1->hide();
-    services_.messages(this, toolText(text), ToolMessageIcon::Error);
+    services_.messages(this, fromCp1250(text), ToolMessageIcon::Error);
 }
 
 void TfSetDate::threadFinished(bool done) {
@@ -153,7 +155,7 @@ void TfSetDate::threadFinished(bool done) {
         services_.dispatcher->wake();
     }
     if (done) {
-        services_.messages(this, toolText(DateSetText), ToolMessageIcon::Information);
+        services_.messages(this, fromCp1250(DateSetText), ToolMessageIcon::Information);
         if (isVisible()) {
             QDialog::accept();
         }
@@ -165,11 +167,11 @@ bool TfSetDate::setLanguageText(std::string_view target, const std::string& text
         return true;
     }
     if (target == "TfSetDate.Caption") {
-        setWindowTitle(toolText(text));
+        setWindowTitle(fromCp1250(text));
     } else if (target == "AdvGlowButton2.Caption") {
-        AdvGlowButton2->setText(toolText(text));
+        AdvGlowButton2->setText(fromCp1250(text));
     } else if (target == "Label1.HTMLText") {
-        Label1->setText(toolText(text));
+        Label1->setText(fromCp1250(text));
     } else {
         return false;
     }

@@ -1,6 +1,7 @@
 #include "tools/tf_set_port.h"
 
 #include "console/logic/settings.h"
+#include "platform/qt/qstring_cp1250.h"
 #include "tools/core/port_choice.h"
 #include "tools/tool_messages.h"
 
@@ -125,7 +126,7 @@ void TfSetPort::fillDevices(int position) {
     }
     QString bound;
     try {
-        bound = toolText(ReadSetting(settings_, portBindingSettingName(position + 1)));
+        bound = fromCp1250(ReadSetting(settings_, portBindingSettingName(position + 1)));
     } catch (const SettingsError&) {
         // Shown as the default; the operator can store a new binding.
     }
@@ -147,7 +148,7 @@ void TfSetPort::bOKClick() {
         // Both values or neither: a port stored without its binding would open another
         // device than the one chosen.
         const std::string key = portBindingSettingName(position + 1);
-        const std::string chosen = toolBytes(cDevice->currentData().toString());
+        const std::string chosen = toCp1250Lossy(cDevice->currentData().toString());
         std::vector<std::pair<std::string, std::string>> values{
             {std::string(kSettingCommPort), portChoiceToSetting(position)}};
         bool bindingChanged = true; // an unreadable binding is replaced
@@ -173,13 +174,13 @@ void TfSetPort::bAnulujClick() {
 
 bool TfSetPort::setLanguageText(std::string_view target, const std::string& text) {
     if (target == "TfSetPort.Caption") {
-        setWindowTitle(toolText(text));
+        setWindowTitle(fromCp1250(text));
     } else if (target == "GroupBox1.Caption") {
-        GroupBox1->setTitle(toolText(text));
+        GroupBox1->setTitle(fromCp1250(text));
     } else if (target == "bOK.Caption") {
-        bOK->setText(toolText(text));
+        bOK->setText(fromCp1250(text));
     } else if (target == "bAnuluj.Caption") {
-        bAnuluj->setText(toolText(text));
+        bAnuluj->setText(fromCp1250(text));
     } else {
         return false;
     }

@@ -20,8 +20,4 @@ using ToolMessageBox =
 // The real box: application-modal, empty caption, the icon asked for.
 void showToolMessageBox(QWidget* owner, const QString& text, ToolMessageIcon icon);
 
-// Windows-1250 bytes as shown in a widget, and back (lossless both ways).
-QString toolText(const std::string& cp1250);
-std::string toolBytes(const QString& text);
-
 } // namespace vorpanel

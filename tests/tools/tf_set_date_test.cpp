@@ -1,4 +1,5 @@
 #include "devicelink/alcosensor_fst.h"
+#include "platform/qt/qstring_cp1250.h"
 #include "platform/qt/qt_dispatcher.h"
 #include "platform/serial_port.h"
 #include "tools/dialog_language.h"
@@ -334,7 +335,7 @@ void TfSetDateTest::vanishedDeviceIsReportedNotSuccess() {
         fst.path());
     QCOMPARE(messages_.size(), std::size_t(1));
     QCOMPARE(messages_[0].icon, ToolMessageIcon::Error);
-    QCOMPARE(messages_[0].text, toolText(TSetDateThread::deviceGoneText()));
+    QCOMPARE(messages_[0].text, fromCp1250(TSetDateThread::deviceGoneText()));
     QVERIFY(link.active);
 }
 

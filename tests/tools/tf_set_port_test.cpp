@@ -90,6 +90,7 @@ private slots:
     void bindingToADetectedDevice();
     void storedBindingIsShownAndKept();
     void defaultDeviceClearsABinding();
+    void bindingIsStoredInTheCodePage();
     void changingOnlyTheDeviceEnablesOk();
     void failedStoreIsShownAndKeepsTheDialogOpen();
     void oneRefusedValueStoresNothing_data();
@@ -302,6 +303,27 @@ void TfSetPortTest::defaultDeviceClearsABinding() {
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string());
+}
+
+void TfSetPortTest::bindingIsStoredInTheCodePage() {
+    // Letters of the code page become its bytes; a character outside it, also one outside
+    // the Basic Multilingual Plane, becomes one "?".
+    MemorySettingsStore settings;
+    WriteSetting(settings, "CommPort", "0");
+    const auto oddNames = [] {
+        return std::vector<DetectedSerialDevice>{
+            {"", "/dev/ttyUSB0", QString::fromUtf8("/dev/serial/by-id/usb-Łódź_😀")},
+        };
+    };
+    runWith(
+        settings,
+        [](TfSetPort& d) {
+            pick(d.cDevice, 1);
+            QTest::mouseClick(d.bOK, Qt::LeftButton);
+        },
+        {}, oddNames);
+    QCOMPARE(ReadSetting(settings, "Ports/COM1"),
+             std::string("/dev/serial/by-id/usb-\xA3\xF3" "d\x9F_?"));
 }
 
 void TfSetPortTest::changingOnlyTheDeviceEnablesOk() {
