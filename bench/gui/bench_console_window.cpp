@@ -1,10 +1,10 @@
 // The main window itself (offscreen): FST records through AsFSTItem into the text page and
 // the table with one display refresh, and printout chunks through AsIVData.
 
-#include "console/console_dialogs.h"
 #include "console/formmain.h"
 #include "console/logic/settings.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "tools/console_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,9 +1,9 @@
 // The console program: creates the main window and runs the message loop.
 
-#include "console/console_dialogs.h"
 #include "console/formmain.h"
 #include "console/settings_qt.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "tools/console_dialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

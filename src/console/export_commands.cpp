@@ -1,9 +1,9 @@
 #include "console/export_commands.h"
 
-#include "console/console_dialogs.h"
 #include "console/logic/csv_export.h"
 #include "console/logic/xlsx_export.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,5 @@
 #include "console/formmain.h"
 
-#include "console/console_dialogs.h"
 #include "console/console_icons.h"
 #include "console/export_commands.h"
 #include "console/find_command.h"
@@ -19,6 +18,7 @@
 #include "lang/lang.h"
 #include "platform/dispatcher.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 #include "tools/dialog_language.h"
 #include "tools/fst_clock_command.h"
 #include "tools/port_dialog_command.h"
@@ -522,8 +522,7 @@ void TfMain::Port1Click() {
     } else {
         PortDialogServices services;
         services.applyTexts = portDialogLanguage(languageFile(), languageName_);
-        services.showModal = [this](TfSetPort& dialog) { return dialogs_.exec(dialog); };
-        services.messages = toolMessages();
+        services.dialogs = &dialogs_;
         confirmed = runPortDialog(this, settings_, services);
     }
     if (confirmed) {
@@ -689,20 +688,8 @@ void TfMain::FSTzmianadatyiczasu1Click() {
         return n == port ? bound : std::string();
     };
     services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
-    services.showModal = [this](TfSetDate& dialog) { dialogs_.exec(dialog); };
-    services.messages = toolMessages();
+    services.dialogs = &dialogs_;
     runFstClockCommand(this, link, slots_.FstInactiveMessage, services);
-}
-
-// The tools' boxes go through the window's seam too.
-ToolMessageBox TfMain::toolMessages() {
-    return [this](QWidget* owner, const QString& text, ToolMessageIcon icon) {
-        if (icon == ToolMessageIcon::Error) {
-            dialogs_.errorBox(owner, QString(), text);
-        } else {
-            dialogs_.informationBox(owner, QString(), text);
-        }
-    };
 }
 
 // ---- languages ------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "devicelink/alcosensor_fst.h"
 #include "devicelink/alcosensor_iv.h"
 #include "lang/texttables.h"
-#include "tools/tool_messages.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -187,7 +186,6 @@ private:
     RegionalFormat regionalFormat() const;
     QString dataFileFilter() const;
     void openUrl(const std::string& address);
-    ToolMessageBox toolMessages();
 
     Dispatcher& dispatcher_;
     SettingsStore& settings_;

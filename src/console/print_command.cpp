@@ -1,9 +1,9 @@
 #include "console/print_command.h"
 
-#include "console/console_dialogs.h"
 #include "console/print_table.h"
 #include "console/print_text_page.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 
 #include <QDialog>
 #include <QPrintDialog>

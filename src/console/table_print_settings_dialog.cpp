@@ -1,8 +1,8 @@
 #include "console/table_print_settings_dialog.h"
 
-#include "console/console_dialogs.h"
 #include "console/print_table.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

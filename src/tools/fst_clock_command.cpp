@@ -3,7 +3,6 @@
 #include "console/logic/error_message.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/core/serial_clock_line.h"
-#include "tools/tool_messages.h"
 
 #include <QString>
 
@@ -61,7 +60,7 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
         throw std::invalid_argument("runFstClockCommand needs a dispatcher");
     }
     if (!link.getActive()) {
-        services.messages(owner, fromCp1250(fstInactiveMessage), ToolMessageIcon::Error);
+        services.dialogs->errorBox(owner, QString(), fromCp1250(fstInactiveMessage));
         return;
     }
     Dispatcher& dispatcher = *services.dispatcher;
@@ -77,10 +76,10 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
             },
             services.open, describeOpenFailure);
         dialogServices.clock = services.clock;
-        dialogServices.messages = services.messages;
+        dialogServices.dialogs = services.dialogs;
         dialogServices.timings = services.timings;
         TfSetDate dialog(owner, link.portNumber(), dialogServices, services.applyTexts);
-        services.showModal(dialog);
+        services.dialogs->exec(dialog);
     } catch (...) {
         restart(link, dispatcher, services.linkStopBound);
         throw;

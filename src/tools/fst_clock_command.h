@@ -6,10 +6,10 @@
 #include "platform/dispatcher.h"
 #include "platform/port_resolver.h"
 #include "platform/serial_port.h"
+#include "tools/console_dialogs.h"
 #include "tools/core/set_clock_command.h"
 #include "tools/core/set_date_thread.h"
 #include "tools/tf_set_date.h"
-#include "tools/tool_messages.h"
 
 #include <chrono>
 #include <functional>
@@ -31,11 +31,10 @@ struct FstClockCommandServices {
     PortResolver resolver;                // COM<n> to its device, as the link resolves it
     SerialOpener open = openSerialDevice; // the serial layer's open step
     LocalClock clock = systemLocalNow;
-    ToolMessageBox messages = showToolMessageBox;
+    // Its boxes, and the modal showing of the clock dialog.
+    ConsoleDialogs* dialogs = &standardConsoleDialogs();
     SetDateTimings timings;
     TfSetDate::TextApplier applyTexts; // the date dialog's language texts
-    // Shows the dialog modally and returns when it has closed.
-    std::function<void(TfSetDate&)> showModal = [](TfSetDate& dialog) { dialog.exec(); };
     // Longest wait for the stopped link to let go of the port before the dialog opens.
     std::chrono::milliseconds linkStopBound{5000};
 };

@@ -4,8 +4,8 @@ namespace vorpanel {
 
 bool runPortDialog(QWidget* owner, SettingsStore& settings, const PortDialogServices& services) {
     TfSetPort dialog(owner, settings, services.applyTexts, services.devices);
-    dialog.setMessageBox(services.messages);
-    return services.showModal(dialog) == QDialog::Accepted;
+    dialog.setDialogs(*services.dialogs);
+    return services.dialogs->exec(dialog) == QDialog::Accepted;
 }
 
 } // namespace vorpanel

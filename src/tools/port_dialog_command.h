@@ -14,9 +14,8 @@ class SettingsStore;
 struct PortDialogServices {
     TfSetPort::TextApplier applyTexts; // e.g. portDialogLanguage(file, LanguageName)
     SerialDeviceLister devices = detectSerialDevices;
-    ToolMessageBox messages = showToolMessageBox;
-    // Shows the dialog modally and returns its result when it has closed.
-    std::function<int(TfSetPort&)> showModal = [](TfSetPort& dialog) { return dialog.exec(); };
+    // Its boxes, and the modal showing of the dialog itself.
+    ConsoleDialogs* dialogs = &standardConsoleDialogs();
 };
 
 // Builds the dialog for this showing, shows it and destroys it. True when the operator

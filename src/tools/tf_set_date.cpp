@@ -145,7 +145,7 @@ void TfSetDate::promptShown() {
 
 void TfSetDate::exchangeFailed(const std::string& text) {
     Label1->hide();
-    services_.messages(this, fromCp1250(text), ToolMessageIcon::Error);
+    services_.dialogs->errorBox(this, QString(), fromCp1250(text));
 }
 
 void TfSetDate::threadFinished(bool done) {
@@ -155,7 +155,7 @@ void TfSetDate::threadFinished(bool done) {
         services_.dispatcher->wake();
     }
     if (done) {
-        services_.messages(this, fromCp1250(DateSetText), ToolMessageIcon::Information);
+        services_.dialogs->informationBox(this, QString(), fromCp1250(DateSetText));
         if (isVisible()) {
             QDialog::accept();
         }

@@ -4,10 +4,10 @@
 
 #include "lang/texttables.h"
 #include "platform/dispatcher.h"
+#include "tools/console_dialogs.h"
 #include "tools/core/clock_line.h"
 #include "tools/core/set_clock_command.h"
 #include "tools/core/set_date_thread.h"
-#include "tools/tool_messages.h"
 
 #include <QDialog>
 
@@ -28,7 +28,7 @@ struct SetDateServices {
     Dispatcher* dispatcher = nullptr; // the blocking hand-off to this (the UI) thread
     ClockLineOpener opener;           // opens the FST's port
     LocalClock clock = systemLocalNow;
-    ToolMessageBox messages = showToolMessageBox;
+    ConsoleDialogs* dialogs = &standardConsoleDialogs(); // its boxes
     SetDateTimings timings;
 };
 

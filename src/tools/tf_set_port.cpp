@@ -3,7 +3,6 @@
 #include "console/logic/settings.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/core/port_choice.h"
-#include "tools/tool_messages.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -162,7 +161,7 @@ void TfSetPort::bOKClick() {
         WriteSettings(settings_, values);
     } catch (const SettingsError& error) {
         // Not stored: the dialog stays open, so the operator sees that nothing changed.
-        messages_(this, QString::fromStdString(error.what()), ToolMessageIcon::Error);
+        dialogs_->errorBox(this, QString(), QString::fromStdString(error.what()));
         return;
     }
     accept();

@@ -3,8 +3,8 @@
 // in `CommPort`, and may bind the chosen COM name to one of the serial devices present,
 // stored as the device path in `Ports/COM<n>`.
 
+#include "tools/console_dialogs.h"
 #include "tools/detected_serial_device.h"
-#include "tools/tool_messages.h"
 
 #include <QDialog>
 
@@ -33,7 +33,7 @@ public:
               SerialDeviceLister devices = detectSerialDevices);
 
     // Where a failure to store the choice is shown (a real box unless replaced).
-    void setMessageBox(ToolMessageBox messages) { messages_ = std::move(messages); }
+    void setDialogs(ConsoleDialogs& dialogs) { dialogs_ = &dialogs; }
 
     // Runs each time the dialog is shown: texts, then the stored port preselected.
     void FormShow();
@@ -70,7 +70,7 @@ private:
     TextApplier applyTexts_;
     SerialDeviceLister devices_;
     std::vector<DetectedSerialDevice> detected_; // asked once per showing
-    ToolMessageBox messages_ = showToolMessageBox;
+    ConsoleDialogs* dialogs_ = &standardConsoleDialogs();
 };
 
 } // namespace vorpanel

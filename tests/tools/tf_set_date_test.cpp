@@ -8,6 +8,7 @@
 
 #include "fst_stand_in.h"
 #include "platform/pseudo_terminal.h"
+#include "recording_dialogs.h"
 #include "sim/fst_simulator.h"
 
 #include <QLabel>
@@ -27,10 +28,8 @@ namespace {
 
 constexpr int kBound = 20000; // ms; only reached when something is broken
 
-struct Recorded {
-    QString text;
-    ToolMessageIcon icon;
-};
+using Recorded = vorpanel::test::RecordedBox;
+using vorpanel::test::BoxIcon;
 
 // The serial layer's port, counting what the dialog's thread reads.
 class CountingPort : public SerialPort {
@@ -147,12 +146,13 @@ void TfSetDateTest::run(const FstLinkControl& link, const std::function<void(TfS
         return std::make_unique<CountingPort>(std::move(port), reads_, bytesRead_);
     };
     services.clock = [] { return LocalDateTime{2009, 7, 4, 9, 5, 6}; };
-    services.messages = [this](QWidget*, const QString& text, ToolMessageIcon icon) {
-        messages_.push_back({text, icon});
-    };
+    vorpanel::test::RecordingDialogs dialogs;
+    dialogs.onBox = [this](const Recorded& box) { messages_.push_back(box); };
+    services.dialogs = &dialogs;
     services.timings = SetDateTimings{50ms, 50ms, 20ms, 20ms, 50ms};
     services.applyTexts = dateDialogLanguage(languageFile(), "Polski");
-    services.showModal = [&](TfSetDate& dialog) {
+    dialogs.onExec = [&](QDialog& shown) {
+        auto& dialog = static_cast<TfSetDate&>(shown);
         shown_ = true;
         dialog.show();
         scenario(dialog);
@@ -160,6 +160,7 @@ void TfSetDateTest::run(const FstLinkControl& link, const std::function<void(TfS
         if (dialog.isVisible()) {
             QTest::mouseClick(dialog.AdvGlowButton2, Qt::LeftButton);
         }
+        return dialog.result();
     };
     runFstClockCommand(nullptr, link, "FST nieaktywny", services);
 }
@@ -175,7 +176,7 @@ void TfSetDateTest::setsTheClockAndClosesWithTheSuccessBox() {
     QCOMPARE(fst.received().size(), std::size_t(22));
     QCOMPARE(messages_.size(), std::size_t(1));
     QCOMPARE(messages_[0].text, QString("Data i czas ustawione"));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Information);
+    QCOMPARE(messages_[0].icon, BoxIcon::Information);
     QCOMPARE(link.calls, (std::vector<bool>{false, true}));
     QVERIFY(link.active);
 }
@@ -292,7 +293,7 @@ void TfSetDateTest::inactiveLinkShowsOnlyTheMessage() {
     QVERIFY(!shown_);
     QCOMPARE(messages_.size(), std::size_t(1));
     QCOMPARE(messages_[0].text, QString("FST nieaktywny"));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Error);
+    QCOMPARE(messages_[0].icon, BoxIcon::Error);
     QVERIFY(link.calls.empty());
     QVERIFY(!link.active);
 }
@@ -313,7 +314,7 @@ void TfSetDateTest::portThatCannotBeOpenedIsReported() {
         },
         missing);
     QCOMPARE(messages_.size(), std::size_t(1));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Error);
+    QCOMPARE(messages_[0].icon, BoxIcon::Error);
     QVERIFY(messages_[0].text.startsWith(QString::fromUtf8("Nie można otworzyć portu\n")));
     QVERIFY(messages_[0].text.contains(QString::fromStdString(missing)));
     QVERIFY(link.active);
@@ -334,7 +335,7 @@ void TfSetDateTest::vanishedDeviceIsReportedNotSuccess() {
         },
         fst.path());
     QCOMPARE(messages_.size(), std::size_t(1));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Error);
+    QCOMPARE(messages_[0].icon, BoxIcon::Error);
     QCOMPARE(messages_[0].text, fromCp1250(TSetDateThread::deviceGoneText()));
     QVERIFY(link.active);
 }
@@ -375,7 +376,7 @@ void TfSetDateTest::realFstLinkIsStoppedAndStartedAgain() {
     const std::string command = "T 07/04/2009 09:05:06\n";
     QTRY_VERIFY_WITH_TIMEOUT(fst.received().find(command) != std::string::npos, kBound);
     QCOMPARE(messages_.size(), std::size_t(1));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Information);
+    QCOMPARE(messages_[0].icon, BoxIcon::Information);
     QVERIFY(asFst.GetActive());
     // Started again on the same port: it answers the next announcement.
     const std::size_t after = fst.received().find(command) + command.size();
@@ -428,7 +429,7 @@ void TfSetDateTest::simulatedFstTakesTheCommand() {
     QCOMPARE(QString::fromStdString(command.line + "\n"), QString("T 07/04/2009 09:05:06\n"));
     QVERIFY(command.valid);
     QCOMPARE(messages_.size(), std::size_t(1));
-    QCOMPARE(messages_[0].icon, ToolMessageIcon::Information);
+    QCOMPARE(messages_[0].icon, BoxIcon::Information);
     QVERIFY(link.active);
 }
 

@@ -3,6 +3,8 @@
 #include "tools/port_dialog_command.h"
 #include "tools/tf_set_port.h"
 
+#include "recording_dialogs.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -21,10 +23,8 @@ void pick(QComboBox* box, int index) {
     emit box->activated(index);
 }
 
-struct Recorded {
-    QString text;
-    ToolMessageIcon icon;
-};
+using Recorded = vorpanel::test::RecordedBox;
+using vorpanel::test::BoxIcon;
 
 std::vector<DetectedSerialDevice> twoAdapters() {
     return {
@@ -40,20 +40,23 @@ bool runWith(SettingsStore& settings, const std::function<void(TfSetPort&)>& ope
     PortDialogServices services;
     services.applyTexts = std::move(texts);
     services.devices = std::move(devices);
-    services.messages = [messages](QWidget*, const QString& text, ToolMessageIcon icon) {
+    vorpanel::test::RecordingDialogs dialogs;
+    dialogs.onBox = [messages](const Recorded& box) {
         if (messages == nullptr) {
             QFAIL("unexpected message box");
             return;
         }
-        messages->push_back({text, icon});
+        messages->push_back(box);
     };
-    services.showModal = [&](TfSetPort& dialog) {
+    dialogs.onExec = [&](QDialog& shown) {
+        auto& dialog = static_cast<TfSetPort&>(shown);
         dialog.show();
         operate(dialog);
         const int result = dialog.isVisible() ? QDialog::Rejected : dialog.result();
         dialog.hide();
         return result;
     };
+    services.dialogs = &dialogs;
     return runPortDialog(nullptr, settings, services);
 }
 
@@ -322,8 +325,8 @@ void TfSetPortTest::bindingIsStoredInTheCodePage() {
             QTest::mouseClick(d.bOK, Qt::LeftButton);
         },
         {}, oddNames);
-    QCOMPARE(ReadSetting(settings, "Ports/COM1"),
-             std::string("/dev/serial/by-id/usb-\xA3\xF3" "d\x9F_?"));
+    QCOMPARE(ReadSetting(settings, "Ports/COM1"), std::string("/dev/serial/by-id/usb-\xA3\xF3"
+                                                              "d\x9F_?"));
 }
 
 void TfSetPortTest::changingOnlyTheDeviceEnablesOk() {
@@ -354,7 +357,7 @@ void TfSetPortTest::failedStoreIsShownAndKeepsTheDialogOpen() {
         {}, twoAdapters, &messages);
     QVERIFY(!confirmed);
     QCOMPARE(messages.size(), std::size_t(1));
-    QCOMPARE(messages[0].icon, ToolMessageIcon::Error);
+    QCOMPARE(messages[0].icon, BoxIcon::Error);
     QVERIFY(!messages[0].text.isEmpty());
 }
 

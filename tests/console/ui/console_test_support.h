@@ -2,10 +2,10 @@
 // Shared pieces of the window tests: a recording seam for boxes and dialogs, a serial open
 // step that records what the links try to open, and a small language file.
 
-#include "console/console_dialogs.h"
 #include "console/formmain.h"
 #include "console/logic/settings.h"
 #include "platform/qt/qt_dispatcher.h"
+#include "tools/console_dialogs.h"
 
 #include <QDialog>
 #include <QDir>

@@ -2,7 +2,7 @@
 // Shared by the print and export QtTest programs: a dialog seam that never blocks, and
 // helpers to read back PDF and XLSX files with outside tools.
 
-#include "console/console_dialogs.h"
+#include "tools/console_dialogs.h"
 
 #include <QByteArray>
 #include <QDialog>

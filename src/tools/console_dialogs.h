@@ -1,6 +1,7 @@
 #pragma once
-// Every modal box, file dialog and outside call of the main window goes through this seam,
-// so tests replace it and never block.
+// Every modal box, file dialog and outside call of the windows and the dialogs (the main
+// window, the port dialog, the FST clock dialog) goes through this one seam, so tests
+// replace it and never block.
 
 #include <QString>
 #include <QUrl>
@@ -14,7 +15,8 @@ class ConsoleDialogs {
 public:
     virtual ~ConsoleDialogs() = default;
 
-    // An error box: error icon, OK button, task-modal. owner may be null.
+    // An error box: error icon, OK button, application-modal. owner may be null; caption
+    // may be empty.
     virtual void errorBox(QWidget* owner, const QString& caption, const QString& text) = 0;
     // An information box: information icon, OK button, application-modal. Not pure, so
     // seams written before it keep compiling; the default is the real box.
@@ -41,5 +43,8 @@ public:
     int exec(QDialog& dialog) override;
     void openUrl(const QUrl& url) override;
 };
+
+// The real ones, for a dialog whose host gives none.
+ConsoleDialogs& standardConsoleDialogs();
 
 } // namespace vorpanel

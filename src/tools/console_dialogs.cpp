@@ -1,4 +1,4 @@
-#include "console/console_dialogs.h"
+#include "tools/console_dialogs.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -55,6 +55,11 @@ int StandardConsoleDialogs::exec(QDialog& dialog) {
 
 void StandardConsoleDialogs::openUrl(const QUrl& url) {
     QDesktopServices::openUrl(url);
+}
+
+ConsoleDialogs& standardConsoleDialogs() {
+    static StandardConsoleDialogs dialogs;
+    return dialogs;
 }
 
 } // namespace vorpanel
