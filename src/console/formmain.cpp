@@ -22,6 +22,7 @@
 #include "tools/dialog_language.h"
 #include "tools/fst_clock_command.h"
 #include "tools/port_dialog_command.h"
+#include "tools/port_open_failure.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -66,30 +67,6 @@ const char* modeName(Mode mode) {
         break;
     }
     return "ASIV";
-}
-
-std::optional<PortOpenFailure> failureOf(const SerialOpenError& error) {
-    if (!error.failed()) {
-        return std::nullopt;
-    }
-    PortOpenFailure f;
-    f.devicePath = error.path;
-    f.reason = toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str()));
-    switch (error.kind) {
-    case OpenFailureKind::Permission:
-        f.kind = PortOpenFailure::Kind::Permission;
-        break;
-    case OpenFailureKind::Busy:
-        f.kind = PortOpenFailure::Kind::Busy;
-        break;
-    case OpenFailureKind::Missing:
-        f.kind = PortOpenFailure::Kind::Missing;
-        break;
-    default:
-        f.kind = PortOpenFailure::Kind::Other;
-        break;
-    }
-    return f;
 }
 
 } // namespace
@@ -793,7 +770,7 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
                        int ErrorCodeExt) {
     std::optional<PortOpenFailure> failure;
     if (ErrorCode == kPortOpenErrorCode && Sender != nullptr) {
-        failure = failureOf(Sender->LastOpenError());
+        failure = portOpenFailureOf(Sender->LastOpenError());
     }
     if (ErrorCode == kPortOpenErrorCode) {
         connected_ = false;

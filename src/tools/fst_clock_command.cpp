@@ -1,8 +1,8 @@
 #include "tools/fst_clock_command.h"
 
-#include "console/logic/error_message.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/core/serial_clock_line.h"
+#include "tools/port_open_failure.h"
 
 #include <QString>
 
@@ -23,32 +23,6 @@ void restart(const FstLinkControl& link, Dispatcher& dispatcher, std::chrono::mi
     // meanwhile does nothing: wait for the end first, or it would stay stopped.
     waitUntilStopped(link, dispatcher, bound);
     link.setActive(true);
-}
-
-// The device, the system's reason and what the operator can do, in the words the console
-// uses for the same failure of its own link.
-std::string describeOpenFailure(const SerialOpenError& error) {
-    PortOpenFailure failure;
-    failure.devicePath = error.path;
-    failure.reason = toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str()));
-    switch (error.kind) {
-    case OpenFailureKind::Permission:
-        failure.kind = PortOpenFailure::Kind::Permission;
-        break;
-    case OpenFailureKind::Busy:
-        failure.kind = PortOpenFailure::Kind::Busy;
-        break;
-    case OpenFailureKind::Missing:
-        failure.kind = PortOpenFailure::Kind::Missing;
-        break;
-    case OpenFailureKind::None:
-    case OpenFailureKind::Other:
-        failure.kind = PortOpenFailure::Kind::Other;
-        break;
-    }
-    const std::string text = errorBoxText("", kPortOpenErrorCode, 0, "", failure);
-    const auto lines = text.find('\n');
-    return lines == std::string::npos ? std::string() : text.substr(lines + 1);
 }
 
 } // namespace
@@ -74,7 +48,7 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
             [resolver](int portNumber) {
                 return resolvePortDevice(static_cast<std::uint32_t>(portNumber), resolver);
             },
-            services.open, describeOpenFailure);
+            services.open, portOpenFailureText);
         dialogServices.clock = services.clock;
         dialogServices.dialogs = services.dialogs;
         dialogServices.timings = services.timings;

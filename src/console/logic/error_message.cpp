@@ -15,12 +15,17 @@ std::string errorBoxText(std::string_view error, int code, int codeExt,
         return text;
     }
     text += "\n";
-    text += failure->devicePath;
-    if (!failure->reason.empty()) {
+    text += portOpenFailureDetails(*failure);
+    return text;
+}
+
+std::string portOpenFailureDetails(const PortOpenFailure& failure) {
+    std::string text = failure.devicePath;
+    if (!failure.reason.empty()) {
         text += ": ";
-        text += failure->reason;
+        text += failure.reason;
     }
-    switch (failure->kind) {
+    switch (failure.kind) {
     case PortOpenFailure::Kind::Permission:
         text += "\nU\xBFytkownik musi nale\xBF"
                 "e\xE6 do grupy dialout (sudo usermod -aG dialout $USER) "

@@ -24,4 +24,8 @@ std::string errorBoxText(std::string_view error, int code, int codeExt,
                          std::string_view portOpenErrorText,
                          const std::optional<PortOpenFailure>& failure);
 
+// The lines below the first for a failed open: the device path and the system's reason, and,
+// when the kind has one, a line with what the operator can do.
+std::string portOpenFailureDetails(const PortOpenFailure& failure);
+
 } // namespace vorpanel
