@@ -14,6 +14,7 @@
 #include "console/regional_format.h"
 #include "console/table_print_settings_dialog.h"
 #include "console/text_page_view.h"
+#include "console/utf8_text.h"
 #include "datafile/datafile.h"
 #include "lang/lang.h"
 #include "platform/dispatcher.h"
@@ -52,10 +53,6 @@ namespace vorpanel {
 namespace {
 
 constexpr std::chrono::milliseconds kStopBound{10000};
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 const char* modeName(Mode mode) {
     switch (mode) {
@@ -436,11 +433,9 @@ void TfMain::deactivateBoth() {
 
 void TfMain::activate(TAlcosensor& component) {
     const std::uint32_t port = component.PortSzeregowy;
-    const std::string bound = ReadSetting(portBindingSettingName(static_cast<int>(port)));
-    // Resolved here on the UI thread; the reader only gets the answer.
-    component.SetPortResolver(
-        [port, bound](std::uint32_t n) { return n == port ? bound : std::string(); });
-    lastDevice_ = resolvePortDevice(port, [&](std::uint32_t) { return bound; });
+    PortResolver resolver = boundPortResolver(settings_, port);
+    lastDevice_ = resolvePortDevice(port, resolver);
+    component.SetPortResolver(std::move(resolver));
     if (!component.GetActive()) {
         recordsReceived_ = 0;
         testsTotal_ = 0;
@@ -659,11 +654,7 @@ void TfMain::FSTzmianadatyiczasu1Click() {
     link.portNumber = [this] { return static_cast<int>(asFST_->PortSzeregowy); };
     FstClockCommandServices services;
     services.dispatcher = &dispatcher_;
-    const std::uint32_t port = asFST_->PortSzeregowy;
-    const std::string bound = ReadSetting(portBindingSettingName(static_cast<int>(port)));
-    services.resolver = [port, bound](std::uint32_t n) {
-        return n == port ? bound : std::string();
-    };
+    services.resolver = boundPortResolver(settings_, asFST_->PortSzeregowy);
     services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
     services.dialogs = &dialogs_;
     runFstClockCommand(this, link, slots_.FstInactiveMessage, services);

@@ -1,6 +1,7 @@
 #include "console/table_print_settings_dialog.h"
 
 #include "console/print_table.h"
+#include "console/utf8_text.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/console_dialogs.h"
 
@@ -31,10 +32,6 @@
 namespace vorpanel {
 
 namespace {
-
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
 
 std::filesystem::path toPath(const QString& name) {
     return std::filesystem::path(QFile::encodeName(name).toStdString());

@@ -75,4 +75,11 @@ std::string portBindingSettingName(int portNumber) {
     return "Ports/COM" + std::to_string(portNumber);
 }
 
+PortResolver boundPortResolver(const SettingsStore& store, std::uint32_t port) {
+    std::string bound = ReadSetting(store, portBindingSettingName(static_cast<int>(port)));
+    return [port, bound = std::move(bound)](std::uint32_t n) {
+        return n == port ? bound : std::string();
+    };
+}
+
 } // namespace vorpanel

@@ -3,6 +3,9 @@
 // "Ports/COM3", ...). Values are Windows-1250 bytes. The window supplies a store over the
 // system's settings; tests use the one in memory.
 
+#include "platform/port_resolver.h"
+
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -64,5 +67,10 @@ inline constexpr std::string_view kSettingDataFileKey = "DataFileKey";
 
 // "Ports/COM<n>": the device bound to port number n.
 std::string portBindingSettingName(int portNumber);
+
+// What a link on port `port` is given to find its device: the device bound to that port, read
+// from the store now (on the caller's thread, so the reader only gets the answer); for any
+// other port, or without a binding, nothing, so the default device is used.
+PortResolver boundPortResolver(const SettingsStore& store, std::uint32_t port);
 
 } // namespace vorpanel

@@ -27,6 +27,17 @@ TEST(Settings, PortBindingName) {
     EXPECT_EQ(portBindingSettingName(3), "Ports/COM3");
 }
 
+TEST(Settings, BoundPortResolverReadsTheBindingOnce) {
+    MemorySettingsStore store;
+    WriteSetting(store, "Ports/COM3", "/dev/serial/by-id/usb-A");
+    const PortResolver resolver = boundPortResolver(store, 3);
+    const PortResolver unbound = boundPortResolver(store, 4);
+    WriteSetting(store, "Ports/COM3", "/dev/ttyUSB9"); // read already: not seen
+    EXPECT_EQ(resolvePortDevice(3, resolver), "/dev/serial/by-id/usb-A");
+    EXPECT_EQ(resolvePortDevice(2, resolver), "/dev/ttyS1"); // another port: the default
+    EXPECT_EQ(resolvePortDevice(4, unbound), "/dev/ttyS3");
+}
+
 TEST(ConnectionPlan, StrictInteger) {
     struct Case {
         const char* text;
