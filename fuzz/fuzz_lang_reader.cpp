@@ -34,7 +34,7 @@ void checkTexts(const vorpanel::LanguageTexts& texts) {
     for (const auto table : {vorpanel::mainWindowTextTable(), vorpanel::portDialogTextTable(),
                              vorpanel::dateDialogTextTable()}) {
         std::size_t calls = 0;
-        vorpanel::ApplyLanguageTexts(table, texts,
+        vorpanel::applyLanguageTexts(table, texts,
                                      [&](std::string_view target, const std::string& text) {
                                          require(!target.empty() && isOneLine(text));
                                          ++calls;

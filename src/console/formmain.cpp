@@ -106,11 +106,11 @@ TfMain::~TfMain() {
 }
 
 std::string TfMain::ReadSetting(std::string_view name) const {
-    return vorpanel::ReadSetting(settings_, name);
+    return readSetting(settings_, name);
 }
 
 void TfMain::WriteSetting(std::string_view name, std::string_view value) {
-    vorpanel::WriteSetting(settings_, name, value);
+    writeSetting(settings_, name, value);
 }
 
 std::filesystem::path TfMain::languageFile() const {
@@ -733,10 +733,10 @@ void TfMain::setLanguageTarget(std::string_view target, const std::string& text)
 }
 
 void TfMain::ApplyLanguageTexts() {
-    ::vorpanel::ApplyLanguageTexts(mainWindowTextTable(), languageFile(), languageName_,
-                                   [this](std::string_view target, const std::string& text) {
-                                       setLanguageTarget(target, text);
-                                   });
+    applyLanguageTexts(mainWindowTextTable(), languageFile(), languageName_,
+                       [this](std::string_view target, const std::string& text) {
+                           setLanguageTarget(target, text);
+                       });
     findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
     gridModel->headersChanged();
     menuBar()->update();

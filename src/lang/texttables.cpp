@@ -110,17 +110,17 @@ std::span<const LanguageTextRow> dateDialogTextTable() {
     return kDateDialog;
 }
 
-void ApplyLanguageTexts(std::span<const LanguageTextRow> table, const LanguageTexts& texts,
+void applyLanguageTexts(std::span<const LanguageTextRow> table, const LanguageTexts& texts,
                         const LanguageTextSetter& set) {
     for (const LanguageTextRow& row : table) {
         set(row.target, texts.text(row.number));
     }
 }
 
-void ApplyLanguageTexts(std::span<const LanguageTextRow> table,
+void applyLanguageTexts(std::span<const LanguageTextRow> table,
                         const std::filesystem::path& languageFile, std::string_view languageName,
                         const LanguageTextSetter& set) {
-    ApplyLanguageTexts(table, readLanguageTexts(languageFile, languageName), set);
+    applyLanguageTexts(table, readLanguageTexts(languageFile, languageName), set);
 }
 
 bool MainWindowTextSlots::assign(std::string_view target, const std::string& text) {

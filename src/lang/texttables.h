@@ -1,7 +1,7 @@
 #pragma once
 // The numbered texts of the three windows: for each window a table of (number, target, text
 // before application) rows in the order of assignment. The windows apply a table by giving
-// ApplyLanguageTexts a callback that sets one target by name, so the widgets are only targets.
+// applyLanguageTexts a callback that sets one target by name, so the widgets are only targets.
 //
 // Target names are the design names of the controls and text slots:
 //   "<control>.Hint"                 hint of a toolbar button (bOpen, bSave, bPrint, bClear,
@@ -45,10 +45,10 @@ using LanguageTextSetter = std::function<void(std::string_view target, const std
 // Every row of the table in order: the target gets the text of the row's number, or the
 // empty text when the texts lack it. One number serving several targets gives each the same
 // text.
-void ApplyLanguageTexts(std::span<const LanguageTextRow> table, const LanguageTexts& texts,
+void applyLanguageTexts(std::span<const LanguageTextRow> table, const LanguageTexts& texts,
                         const LanguageTextSetter& set);
 // The same with the section `languageName` read anew from the language file.
-void ApplyLanguageTexts(std::span<const LanguageTextRow> table,
+void applyLanguageTexts(std::span<const LanguageTextRow> table,
                         const std::filesystem::path& languageFile, std::string_view languageName,
                         const LanguageTextSetter& set);
 

@@ -9,7 +9,7 @@ namespace vorpanel {
 TfSetPort::TextApplier portDialogLanguage(std::filesystem::path languageFile,
                                           std::string languageName) {
     return [file = std::move(languageFile), name = std::move(languageName)](TfSetPort& dialog) {
-        ApplyLanguageTexts(portDialogTextTable(), file, name,
+        applyLanguageTexts(portDialogTextTable(), file, name,
                            [&](std::string_view target, const std::string& text) {
                                dialog.setLanguageText(target, text);
                            });
@@ -19,7 +19,7 @@ TfSetPort::TextApplier portDialogLanguage(std::filesystem::path languageFile,
 TfSetDate::TextApplier dateDialogLanguage(std::filesystem::path languageFile,
                                           std::string languageName) {
     return [file = std::move(languageFile), name = std::move(languageName)](TfSetDate& dialog) {
-        ApplyLanguageTexts(dateDialogTextTable(), file, name,
+        applyLanguageTexts(dateDialogTextTable(), file, name,
                            [&](std::string_view target, const std::string& text) {
                                dialog.setLanguageText(target, text);
                            });

@@ -85,7 +85,7 @@ void TfSetPort::FormShow() {
     }
     std::optional<int> position;
     try {
-        position = portChoiceFromSetting(ReadSetting(settings_, kSettingCommPort));
+        position = portChoiceFromSetting(readSetting(settings_, kSettingCommPort));
     } catch (const SettingsError&) {
         // A stored value that cannot be read leaves the list without a selection.
     }
@@ -125,7 +125,7 @@ void TfSetPort::fillDevices(int position) {
     }
     QString bound;
     try {
-        bound = fromCp1250(ReadSetting(settings_, portBindingSettingName(position + 1)));
+        bound = fromCp1250(readSetting(settings_, portBindingSettingName(position + 1)));
     } catch (const SettingsError&) {
         // Shown as the default; the operator can store a new binding.
     }
@@ -152,13 +152,13 @@ void TfSetPort::bOKClick() {
             {std::string(kSettingCommPort), portChoiceToSetting(position)}};
         bool bindingChanged = true; // an unreadable binding is replaced
         try {
-            bindingChanged = ReadSetting(settings_, key) != chosen;
+            bindingChanged = readSetting(settings_, key) != chosen;
         } catch (const SettingsError&) {
         }
         if (bindingChanged) {
             values.emplace_back(key, chosen);
         }
-        WriteSettings(settings_, values);
+        writeSettings(settings_, values);
     } catch (const SettingsError& error) {
         // Not stored: the dialog stays open, so the operator sees that nothing changed.
         dialogs_->errorBox(this, QString(), QString::fromStdString(error.what()));

@@ -18,7 +18,7 @@ using Assignments = std::vector<std::pair<std::string, std::string>>;
 
 Assignments apply(std::span<const LanguageTextRow> table, const LanguageTexts& texts) {
     Assignments done;
-    ApplyLanguageTexts(table, texts, [&](std::string_view target, const std::string& text) {
+    applyLanguageTexts(table, texts, [&](std::string_view target, const std::string& text) {
         done.emplace_back(std::string(target), text);
     });
     return done;
@@ -203,7 +203,7 @@ TEST(ApplyLanguageTexts, AbsentFileOrSectionEmptiesEveryTarget) {
         for (const auto table :
              {mainWindowTextTable(), portDialogTextTable(), dateDialogTextTable()}) {
             std::size_t calls = 0;
-            ApplyLanguageTexts(table, c.file, c.language,
+            applyLanguageTexts(table, c.file, c.language,
                                [&](std::string_view target, const std::string& text) {
                                    EXPECT_EQ(text, "") << target;
                                    ++calls;
@@ -222,10 +222,10 @@ TEST(ApplyLanguageTexts, ReadsTheFileAtEachCall) {
         }
     };
     test::writeFile(file, "[English]\n3=Settings\n");
-    ApplyLanguageTexts(portDialogTextTable(), file, "English", setCaption);
+    applyLanguageTexts(portDialogTextTable(), file, "English", setCaption);
     EXPECT_EQ(caption, "Settings");
     test::writeFile(file, "[English]\n3=Options\n");
-    ApplyLanguageTexts(portDialogTextTable(), file, "English", setCaption);
+    applyLanguageTexts(portDialogTextTable(), file, "English", setCaption);
     EXPECT_EQ(caption, "Options");
 }
 
@@ -250,7 +250,7 @@ TEST(TextSlots, MainWindowSlotsTakeTheirRows) {
     }
     MainWindowTextSlots slots;
     std::vector<std::string> widgets;
-    ApplyLanguageTexts(mainWindowTextTable(), texts,
+    applyLanguageTexts(mainWindowTextTable(), texts,
                        [&](std::string_view target, const std::string& text) {
                            if (!slots.assign(target, text)) {
                                widgets.emplace_back(target);
@@ -295,7 +295,7 @@ TEST(TextSlots, DateDialogSlotsTakeTheirRows) {
         {{"54", "open"}, {"55", "timeouts"}, {"56", "setup"}, {"57", "set"}, {"38", "caption"}});
     DateDialogTextSlots slots;
     std::vector<std::string> widgets;
-    ApplyLanguageTexts(dateDialogTextTable(), texts,
+    applyLanguageTexts(dateDialogTextTable(), texts,
                        [&](std::string_view target, const std::string& text) {
                            if (!slots.assign(target, text)) {
                                widgets.emplace_back(target);

@@ -129,14 +129,14 @@ void TfSetPortTest::firstUseStoresThePickedPort() {
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("2"));
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("2"));
     // Nothing bound: the default device stays in force and no binding is written.
     QVERIFY(!settings.read("Ports/COM3").has_value());
 }
 
 void TfSetPortTest::storedPortIsPreselectedWithOkDisabled() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "4");
+    writeSetting(settings, "CommPort", "4");
     const bool confirmed = runWith(settings, [](TfSetPort& d) {
         QCOMPARE(d.cBox->currentText(), QString("COM5"));
         QVERIFY(!d.bOK->isEnabled());
@@ -145,7 +145,7 @@ void TfSetPortTest::storedPortIsPreselectedWithOkDisabled() {
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("4"));
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("4"));
 }
 
 void TfSetPortTest::storedValueSelects_data() {
@@ -164,7 +164,7 @@ void TfSetPortTest::storedValueSelects() {
     QFETCH(QString, stored);
     QFETCH(int, position);
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", stored.toStdString());
+    writeSetting(settings, "CommPort", stored.toStdString());
     runWith(settings, [&](TfSetPort& d) {
         QCOMPARE(d.cBox->currentIndex(), position);
         QVERIFY(!d.bOK->isEnabled());
@@ -173,14 +173,14 @@ void TfSetPortTest::storedValueSelects() {
 
 void TfSetPortTest::cancelStoresNothing() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "1");
+    writeSetting(settings, "CommPort", "1");
     const bool confirmed = runWith(settings, [](TfSetPort& d) {
         pick(d.cBox, 6);
         pick(d.cDevice, 1);
         QTest::mouseClick(d.bAnuluj, Qt::LeftButton);
     });
     QVERIFY(!confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("1"));
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("1"));
     QVERIFY(!settings.read("Ports/COM7").has_value());
 }
 
@@ -264,8 +264,8 @@ void TfSetPortTest::bindingToADetectedDevice() {
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("1"));
-    QCOMPARE(ReadSetting(settings, "Ports/COM2"),
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("1"));
+    QCOMPARE(readSetting(settings, "Ports/COM2"),
              std::string("/dev/serial/by-id/usb-FTDI_FT232R_A1-if00-port0"));
 
     // A device without a stable name is bound by its system name.
@@ -274,14 +274,14 @@ void TfSetPortTest::bindingToADetectedDevice() {
         pick(d.cDevice, 2);
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
-    QCOMPARE(ReadSetting(settings, "Ports/COM2"), std::string("/dev/ttyACM0"));
+    QCOMPARE(readSetting(settings, "Ports/COM2"), std::string("/dev/ttyACM0"));
 }
 
 void TfSetPortTest::storedBindingIsShownAndKept() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "0");
-    WriteSetting(settings, "Ports/COM1", "/dev/serial/by-id/usb-gone");
-    WriteSetting(settings, "Ports/COM4", "/dev/ttyACM0");
+    writeSetting(settings, "CommPort", "0");
+    writeSetting(settings, "Ports/COM1", "/dev/serial/by-id/usb-gone");
+    writeSetting(settings, "Ports/COM4", "/dev/ttyACM0");
     runWith(settings, [](TfSetPort& d) {
         // Not plugged in now: still shown and selected, so confirming keeps it.
         QCOMPARE(d.cDevice->currentData().toString(), QString("/dev/serial/by-id/usb-gone"));
@@ -291,28 +291,28 @@ void TfSetPortTest::storedBindingIsShownAndKept() {
         pick(d.cBox, 0);
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
-    QCOMPARE(ReadSetting(settings, "Ports/COM1"), std::string("/dev/serial/by-id/usb-gone"));
-    QCOMPARE(ReadSetting(settings, "Ports/COM4"), std::string("/dev/ttyACM0"));
+    QCOMPARE(readSetting(settings, "Ports/COM1"), std::string("/dev/serial/by-id/usb-gone"));
+    QCOMPARE(readSetting(settings, "Ports/COM4"), std::string("/dev/ttyACM0"));
 }
 
 void TfSetPortTest::defaultDeviceClearsABinding() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "2");
-    WriteSetting(settings, "Ports/COM3", "/dev/ttyUSB0");
+    writeSetting(settings, "CommPort", "2");
+    writeSetting(settings, "Ports/COM3", "/dev/ttyUSB0");
     runWith(settings, [](TfSetPort& d) {
         QCOMPARE(d.cDevice->currentData().toString(), QString("/dev/ttyUSB0"));
         pick(d.cDevice, 0);
         QVERIFY(d.bOK->isEnabled());
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
-    QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string());
+    QCOMPARE(readSetting(settings, "Ports/COM3"), std::string());
 }
 
 void TfSetPortTest::bindingIsStoredInTheCodePage() {
     // Letters of the code page become its bytes; a character outside it, also one outside
     // the Basic Multilingual Plane, becomes one "?".
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "0");
+    writeSetting(settings, "CommPort", "0");
     const auto oddNames = [] {
         return std::vector<DetectedSerialDevice>{
             {"", "/dev/ttyUSB0", QString::fromUtf8("/dev/serial/by-id/usb-Łódź_😀")},
@@ -325,13 +325,13 @@ void TfSetPortTest::bindingIsStoredInTheCodePage() {
             QTest::mouseClick(d.bOK, Qt::LeftButton);
         },
         {}, oddNames);
-    QCOMPARE(ReadSetting(settings, "Ports/COM1"), std::string("/dev/serial/by-id/usb-\xA3\xF3"
+    QCOMPARE(readSetting(settings, "Ports/COM1"), std::string("/dev/serial/by-id/usb-\xA3\xF3"
                                                               "d\x9F_?"));
 }
 
 void TfSetPortTest::changingOnlyTheDeviceEnablesOk() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "5");
+    writeSetting(settings, "CommPort", "5");
     const bool confirmed = runWith(settings, [](TfSetPort& d) {
         QVERIFY(!d.bOK->isEnabled());
         pick(d.cDevice, 2);
@@ -339,8 +339,8 @@ void TfSetPortTest::changingOnlyTheDeviceEnablesOk() {
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("5"));
-    QCOMPARE(ReadSetting(settings, "Ports/COM6"), std::string("/dev/ttyACM0"));
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("5"));
+    QCOMPARE(readSetting(settings, "Ports/COM6"), std::string("/dev/ttyACM0"));
 }
 
 void TfSetPortTest::failedStoreIsShownAndKeepsTheDialogOpen() {
@@ -386,23 +386,23 @@ void TfSetPortTest::oneRefusedValueStoresNothing() {
     QVERIFY(!confirmed);
     QCOMPARE(messages.size(), std::size_t(1));
     QVERIFY(messages[0].text.contains(refused));
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("5"));
-    QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string("/dev/ttyS9"));
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("5"));
+    QCOMPARE(readSetting(settings, "Ports/COM3"), std::string("/dev/ttyS9"));
     QCOMPARE(settings.values().size(), std::size_t(2));
 }
 
 // A binding of another type than text is no reason to refuse the choice: it is replaced.
 void TfSetPortTest::unreadableBindingIsReplaced() {
     MemorySettingsStore settings;
-    WriteSetting(settings, "CommPort", "5");
+    writeSetting(settings, "CommPort", "5");
     settings.setNonString("Ports/COM3");
     const bool confirmed = runWith(settings, [](TfSetPort& d) {
         pick(d.cBox, 2);
         QTest::mouseClick(d.bOK, Qt::LeftButton);
     });
     QVERIFY(confirmed);
-    QCOMPARE(ReadSetting(settings, "CommPort"), std::string("2"));
-    QCOMPARE(ReadSetting(settings, "Ports/COM3"), std::string());
+    QCOMPARE(readSetting(settings, "CommPort"), std::string("2"));
+    QCOMPARE(readSetting(settings, "Ports/COM3"), std::string());
 }
 
 void TfSetPortTest::devicesAreListedOncePerShowing() {

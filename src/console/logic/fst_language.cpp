@@ -34,7 +34,7 @@ FstTexts fstTextsOf(const std::array<std::string, kFstColumnCount>& headers,
 FstTexts fstLanguageTexts(const LanguageTexts& texts) {
     MainWindowTextSlots slots;
     std::array<std::string, kFstColumnCount> headers;
-    ApplyLanguageTexts(mainWindowTextTable(), texts,
+    applyLanguageTexts(mainWindowTextTable(), texts,
                        [&](std::string_view target, const std::string& text) {
                            if (slots.assign(target, text)) {
                                return;

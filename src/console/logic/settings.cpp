@@ -2,15 +2,15 @@
 
 namespace vorpanel {
 
-std::string ReadSetting(const SettingsStore& store, std::string_view name) {
+std::string readSetting(const SettingsStore& store, std::string_view name) {
     return store.read(name).value_or(std::string());
 }
 
-void WriteSetting(SettingsStore& store, std::string_view name, std::string_view value) {
+void writeSetting(SettingsStore& store, std::string_view name, std::string_view value) {
     store.write(name, value);
 }
 
-void WriteSettings(SettingsStore& store,
+void writeSettings(SettingsStore& store,
                    const std::vector<std::pair<std::string, std::string>>& values) {
     std::vector<std::optional<std::string>> earlier;
     earlier.reserve(values.size());
@@ -76,7 +76,7 @@ std::string portBindingSettingName(int portNumber) {
 }
 
 PortResolver boundPortResolver(const SettingsStore& store, std::uint32_t port) {
-    std::string bound = ReadSetting(store, portBindingSettingName(static_cast<int>(port)));
+    std::string bound = readSetting(store, portBindingSettingName(static_cast<int>(port)));
     return [port, bound = std::move(bound)](std::uint32_t n) {
         return n == port ? bound : std::string();
     };

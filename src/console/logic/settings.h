@@ -34,13 +34,13 @@ public:
 };
 
 // The value, or "" when it is missing.
-std::string ReadSetting(const SettingsStore& store, std::string_view name);
-void WriteSetting(SettingsStore& store, std::string_view name, std::string_view value);
+std::string readSetting(const SettingsStore& store, std::string_view name);
+void writeSetting(SettingsStore& store, std::string_view name, std::string_view value);
 
 // Stores several values as one change: when one of them cannot be stored, those already
 // written are put back as they were (a value that was missing or unreadable is removed) and
 // the SettingsError is thrown.
-void WriteSettings(SettingsStore& store,
+void writeSettings(SettingsStore& store,
                    const std::vector<std::pair<std::string, std::string>>& values);
 
 class MemorySettingsStore : public SettingsStore {

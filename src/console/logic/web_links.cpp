@@ -27,7 +27,7 @@ const WebLinkEntry& webLinkEntry(WebLink link) {
 
 std::string webLinkAddress(const SettingsStore& store, WebLink link) {
     const auto& entry = webLinkEntry(link);
-    std::string value = ReadSetting(store, entry.settingName);
+    std::string value = readSetting(store, entry.settingName);
     return value.empty() ? std::string(entry.defaultAddress) : value;
 }
 

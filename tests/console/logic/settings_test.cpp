@@ -10,17 +10,17 @@ namespace {
 
 TEST(Settings, MissingReadsEmpty) {
     MemorySettingsStore store;
-    EXPECT_EQ(ReadSetting(store, "CommPort"), "");
-    WriteSetting(store, "CommPort", "3");
-    EXPECT_EQ(ReadSetting(store, "CommPort"), "3");
+    EXPECT_EQ(readSetting(store, "CommPort"), "");
+    writeSetting(store, "CommPort", "3");
+    EXPECT_EQ(readSetting(store, "CommPort"), "3");
 }
 
 TEST(Settings, NonStringValueAndFailedWritePropagate) {
     MemorySettingsStore store;
     store.setNonString("Jezyk");
-    EXPECT_THROW((void)ReadSetting(store, "Jezyk"), SettingsError);
+    EXPECT_THROW((void)readSetting(store, "Jezyk"), SettingsError);
     store.setFailWrites(true);
-    EXPECT_THROW(WriteSetting(store, "FST", "1"), SettingsError);
+    EXPECT_THROW(writeSetting(store, "FST", "1"), SettingsError);
 }
 
 TEST(Settings, PortBindingName) {
@@ -29,10 +29,10 @@ TEST(Settings, PortBindingName) {
 
 TEST(Settings, BoundPortResolverReadsTheBindingOnce) {
     MemorySettingsStore store;
-    WriteSetting(store, "Ports/COM3", "/dev/serial/by-id/usb-A");
+    writeSetting(store, "Ports/COM3", "/dev/serial/by-id/usb-A");
     const PortResolver resolver = boundPortResolver(store, 3);
     const PortResolver unbound = boundPortResolver(store, 4);
-    WriteSetting(store, "Ports/COM3", "/dev/ttyUSB9"); // read already: not seen
+    writeSetting(store, "Ports/COM3", "/dev/ttyUSB9"); // read already: not seen
     EXPECT_EQ(resolvePortDevice(3, resolver), "/dev/serial/by-id/usb-A");
     EXPECT_EQ(resolvePortDevice(2, resolver), "/dev/ttyS1"); // another port: the default
     EXPECT_EQ(resolvePortDevice(4, unbound), "/dev/ttyS3");
@@ -121,9 +121,9 @@ TEST(Settings, SeveralValuesAreStoredTogetherOrNotAtAll) {
         const std::vector<std::pair<std::string, std::string>> values{
             {"A", "10"}, {"B", "20"}, {"C", "30"}};
         if (*c.refused == '\0') {
-            WriteSettings(store, values);
+            writeSettings(store, values);
         } else {
-            EXPECT_THROW(WriteSettings(store, values), SettingsError) << c.refused;
+            EXPECT_THROW(writeSettings(store, values), SettingsError) << c.refused;
         }
         EXPECT_EQ(store.values(), c.after) << c.refused;
     }
@@ -132,12 +132,12 @@ TEST(Settings, SeveralValuesAreStoredTogetherOrNotAtAll) {
 TEST(Settings, AnUnreadableValueIsReplacedOrRemovedAgain) {
     MemorySettingsStore store;
     store.setNonString("A");
-    WriteSettings(store, {{"A", "1"}});
-    EXPECT_EQ(ReadSetting(store, "A"), "1");
+    writeSettings(store, {{"A", "1"}});
+    EXPECT_EQ(readSetting(store, "A"), "1");
 
     RefusingStore refusing("B");
     refusing.setNonString("A");
-    EXPECT_THROW(WriteSettings(refusing, {{"A", "1"}, {"B", "2"}}), SettingsError);
+    EXPECT_THROW(writeSettings(refusing, {{"A", "1"}, {"B", "2"}}), SettingsError);
     EXPECT_TRUE(refusing.values().empty());
     EXPECT_EQ(refusing.read("A"), std::nullopt);
 }
@@ -149,7 +149,7 @@ TEST(WebLinks, DefaultsOverridesAndLanguage) {
          {WebLink::DistributorPolish, WebLink::DistributorCzech, WebLink::ProductPage}) {
         EXPECT_NE(webLinkAddress(store, link).find("example.com"), std::string::npos);
     }
-    WriteSetting(store, "Links/Maker", "https://maker.test/");
+    writeSetting(store, "Links/Maker", "https://maker.test/");
     EXPECT_EQ(webLinkAddress(store, WebLink::Maker), "https://maker.test/");
     EXPECT_EQ(logoLink("\xC8"
                        "esky"),

@@ -198,7 +198,7 @@ private slots:
         w.rbFST_TEST->setChecked(true);
         // The chunk was handled during the switch, in the new mode.
         QCOMPARE(w.textPage().text(), std::string("chunk-1\r\r\n"));
-        QCOMPARE(ReadSetting(settings, "FST"), std::string("2"));
+        QCOMPARE(readSetting(settings, "FST"), std::string("2"));
         QVERIFY(w.AsIV().GetActive());
         QTRY_VERIFY(w.linkConnected());
         QVERIFY(dialogs.boxes.empty());

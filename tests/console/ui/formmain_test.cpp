@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(w.AsIV().PortSzeregowy, 1U);
         QVERIFY(!w.FSTzmianadatyiczasu1->isEnabled());
         // The mode is stored only by a mode switch.
-        QCOMPARE(ReadSetting(f.settings, "FST"), std::string());
+        QCOMPARE(readSetting(f.settings, "FST"), std::string());
         QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{1});
         QCOMPARE(f.opener.opened(), std::vector<std::string>{"/dev/ttyS0"});
     }
@@ -241,7 +241,7 @@ private slots:
         QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{1});
         w.textPage().appendRaw("kept\r\n");
         w.rbFST_TEST->click();
-        QCOMPARE(ReadSetting(f.settings, "FST"), std::string("2"));
+        QCOMPARE(readSetting(f.settings, "FST"), std::string("2"));
         QVERIFY(w.FSTzmianadatyiczasu1->isEnabled());
         QVERIFY(w.AsIV().GetActive());
         QCOMPARE(w.AsIV().PortSzeregowy, 2U);
@@ -249,7 +249,7 @@ private slots:
         QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{2});
         QCOMPARE(f.opener.opened().size(), std::size_t{2});
         w.rbASIV->click();
-        QCOMPARE(ReadSetting(f.settings, "FST"), std::string("0"));
+        QCOMPARE(readSetting(f.settings, "FST"), std::string("0"));
         QVERIFY(!w.FSTzmianadatyiczasu1->isEnabled());
     }
 
@@ -472,7 +472,7 @@ private slots:
         czech->trigger();
         QVERIFY(czech->isChecked());
         QVERIFY(!languageAction(w, QStringLiteral("Polski"))->isChecked());
-        QCOMPARE(ReadSetting(f.settings, "Jezyk"), std::string("\xC8"
+        QCOMPARE(readSetting(f.settings, "Jezyk"), std::string("\xC8"
                                                                "esky"));
         QCOMPARE(w.Wyczy1->text(), QStringLiteral("Vymazat"));
         QCOMPARE(w.Wyczy2->text(), QStringLiteral("Vymazat"));
@@ -502,7 +502,7 @@ private slots:
         QVERIFY(english != nullptr);
         english->trigger();
         QVERIFY(english->isChecked());
-        QCOMPARE(ReadSetting(f.settings, "Jezyk"), std::string("English"));
+        QCOMPARE(readSetting(f.settings, "Jezyk"), std::string("English"));
         QCOMPARE(w.Wyczy1->text(), QString()); // "English" is no section of the file
     }
 
@@ -662,7 +662,7 @@ private slots:
             return port.result();
         };
         w.bSetPort->click();
-        QCOMPARE(ReadSetting(f.settings, "CommPort"), std::string("2"));
+        QCOMPARE(readSetting(f.settings, "CommPort"), std::string("2"));
         QVERIFY(w.AsIV().GetActive());
         QCOMPARE(w.AsIV().PortSzeregowy, 3U);
         QTRY_COMPARE(f.opener.opened().size(), std::size_t{1});
@@ -681,7 +681,7 @@ private slots:
             return port.result();
         };
         w.Port1->trigger();
-        QCOMPARE(ReadSetting(f.settings, "CommPort"), std::string("2"));
+        QCOMPARE(readSetting(f.settings, "CommPort"), std::string("2"));
         QVERIFY(!w.AsIV().GetActive());
     }
 
@@ -731,7 +731,7 @@ private slots:
         QCOMPARE(store.read("Nothing"), std::optional<std::string>());
         store.write("Jezyk", "\xC8"
                              "esky");
-        QCOMPARE(ReadSetting(store, "Jezyk"), std::string("\xC8"
+        QCOMPARE(readSetting(store, "Jezyk"), std::string("\xC8"
                                                           "esky"));
         QSettings(QStringLiteral("Omberly"), QStringLiteral("Vorpanel"))
             .setValue(QStringLiteral("List"),
