@@ -293,7 +293,10 @@ void TAlcosensorThread::WaitForFst(SerialPort& port, bool& ready) {
         byteCount_ = static_cast<std::uint32_t>(n);
         _OnDataEvent();
         if (n == kRunningLength && std::memcmp(buffer_.data(), kRunning, kRunningLength) == 0) {
-            std::this_thread::sleep_for(kHandshakeDelay);
+            Pause(kHandshakeDelay);
+            if (Terminated()) {
+                return; // stopped in the pause: the FST must not start sending to nobody
+            }
             byteCount_ = static_cast<std::uint32_t>(port.write(kReply, sizeof kReply - 1).count);
             ready = true;
         }
@@ -396,15 +399,15 @@ void TAlcosensorThread::_OnError() {
 
 void TAlcosensorThread::_Deactivate() {
     HandOff([this](TAlcosensor& owner) {
-        // A reader that the host started after this one let go is not this one's to stop.
-        bool newer = false;
+        // A reader that the host started after this one let go is the component's link now:
+        // this one neither stops it nor tells the host that the link has ended.
         {
             std::lock_guard lock(Link->lock);
-            newer = Link->thread != nullptr && Link->thread != this;
+            if (Link->thread != nullptr && Link->thread != this) {
+                return;
+            }
         }
-        if (!newer) {
-            owner.SetActive(false);
-        }
+        owner.SetActive(false);
         if (!owner.destroying_ && owner.OnDeactivate) {
             owner.OnDeactivate(&owner);
         }

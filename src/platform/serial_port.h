@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorpanel {
@@ -52,7 +53,22 @@ struct SerialTimeouts {
     std::uint32_t writeTotalMultiplier = 0;
     std::uint32_t writeTotalConstant = 0;
 
-    friend bool operator==(const SerialTimeouts&, const SerialTimeouts&) = default;
+    // The device's own fields behind time-outs read with getTimeouts (on a POSIX terminal
+    // VMIN and VTIME), so that giving them back to setTimeouts restores exactly what the
+    // device held, also what the time-outs above cannot say (VMIN 5). Empty in time-outs a
+    // caller builds; not compared.
+    struct DeviceFields {
+        std::uint8_t minimumCount = 0; // VMIN
+        std::uint8_t time = 0;         // VTIME, in tenths of a second
+    };
+    std::optional<DeviceFields> device;
+
+    friend bool operator==(const SerialTimeouts& a, const SerialTimeouts& b) {
+        return a.readInterval == b.readInterval && a.readTotalMultiplier == b.readTotalMultiplier &&
+               a.readTotalConstant == b.readTotalConstant &&
+               a.writeTotalMultiplier == b.writeTotalMultiplier &&
+               a.writeTotalConstant == b.writeTotalConstant;
+    }
 };
 
 enum class SerialParity { None, Odd, Even };

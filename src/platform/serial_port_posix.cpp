@@ -96,7 +96,12 @@ public:
             errno = fd_ < 0 ? EBADF : ENOTTY;
             return false;
         }
+        termios tio{};
+        if (::tcgetattr(fd_, &tio) != 0) {
+            return false;
+        }
         timeouts = timeouts_;
+        timeouts.device = SerialTimeouts::DeviceFields{tio.c_cc[VMIN], tio.c_cc[VTIME]};
         return true;
     }
 
@@ -112,6 +117,10 @@ public:
             return false;
         }
         applyToTermios(timeouts, tio);
+        if (timeouts.device) {
+            tio.c_cc[VMIN] = timeouts.device->minimumCount;
+            tio.c_cc[VTIME] = timeouts.device->time;
+        }
         if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
             return false;
         }
@@ -343,7 +352,7 @@ private:
 
     int fd_ = -1;
     bool terminal_ = false;
-    SerialTimeouts timeouts_{SerialTimeouts::kReadIntervalNoWait, 0, 0, 0, 0};
+    SerialTimeouts timeouts_{SerialTimeouts::kReadIntervalNoWait, 0, 0, 0, 0, {}};
 };
 
 void fail(SerialOpenError& error, const std::string& path, int e) {

@@ -79,6 +79,34 @@ TEST_F(PtyLink, FstHandshakeAndDownloadsOverARealLine) {
     EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
 }
 
+// The port's earlier VMIN and VTIME are back once the link has ended, whatever they were.
+TEST_F(PtyLink, TheEarlierReadSettingsOfThePortComeBack) {
+    const std::pair<cc_t, cc_t> cases[] = {{5, 0}, {0, 0}, {3, 9}};
+    for (const auto& [vmin, vtime] : cases) {
+        termios tio = lineNow();
+        tio.c_cc[VMIN] = vmin;
+        tio.c_cc[VTIME] = vtime;
+        ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &tio), 0);
+        TAlcosensorIV iv(ui, toPty(2));
+        log = EventLog{};
+        log.watch(iv);
+        iv.PortSzeregowy = 2;
+        iv.ParserEnabled = false;
+        termios during{};
+        iv.OnData = [&](TAlcosensor*, const char*) { during = lineNow(); };
+        iv.SetActive(true);
+        pty.send("x");
+        ASSERT_TRUE(serveUntil([&] { return during.c_cflag != 0; }));
+        EXPECT_EQ(during.c_cc[VMIN], 0);
+        EXPECT_EQ(during.c_cc[VTIME], 1);
+        iv.SetActive(false);
+        ASSERT_TRUE(serveUntilReadersEnded());
+        const termios after = lineNow();
+        EXPECT_EQ(after.c_cc[VMIN], vmin) << int(vmin) << "/" << int(vtime);
+        EXPECT_EQ(after.c_cc[VTIME], vtime) << int(vmin) << "/" << int(vtime);
+    }
+}
+
 TEST_F(PtyLink, IvPrintoutsArriveRawAtNineThousandSixHundredBaud) {
     TAlcosensorIV iv(ui, toPty(2));
     log.watch(iv);

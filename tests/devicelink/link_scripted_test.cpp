@@ -49,6 +49,24 @@ TEST_F(ScriptedLink, FstAnswersOnlyAWholeEightByteRunningAfterTwoHundredMillisec
     EXPECT_EQ(script->access, SerialAccess::ReadWrite);
 }
 
+// A stop asked for between "Running\n" and the reply: no reply goes out, so the FST does
+// not start sending its memory to nobody.
+TEST_F(ScriptedLink, AStopBeforeTheHandshakeReplySendsNoReply) {
+    TAlcosensorFST fst(ui);
+    attach(fst);
+    fst.OnData = [&](TAlcosensor*, const char* buffer) {
+        log.data.emplace_back(buffer);
+        fst.SetActive(false); // the reader is about to pause before answering
+    };
+    script->add("Running\n");
+    script->add(kFstDownload);
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_EQ(log.data, std::vector<std::string>{"Running\n"});
+    std::lock_guard lock(script->mutex);
+    EXPECT_TRUE(script->writes.empty());
+}
+
 TEST_F(ScriptedLink, EventsComeInTheirOrder) {
     TAlcosensorFST fst(ui);
     attach(fst);
@@ -467,7 +485,10 @@ TEST_F(ScriptedLink, AnEndingReaderDoesNotStopTheNextOne) {
     ASSERT_FALSE(iv.GetActive());
     iv.OnData = nullptr;
     iv.SetActive(true);
-    ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+    // The first reader's last hand-offs are served and it ends; it tells the host nothing
+    // more, since the link it would report ended is no longer the component's.
+    ASSERT_TRUE(serveUntil([] { return TAlcosensorThread::RunningCount() == 1; }));
+    EXPECT_FALSE(log.has("deactivate"));
     // The new reader goes on reading.
     const std::size_t reads = script->readCount();
     const auto more = std::chrono::steady_clock::now() + testing::kBound;
@@ -479,6 +500,7 @@ TEST_F(ScriptedLink, AnEndingReaderDoesNotStopTheNextOne) {
     EXPECT_EQ(script->opens, 2);
     iv.SetActive(false);
     ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_FALSE(log.has("deactivate"));
 }
 
 TEST_F(ScriptedLink, ATerminationNoticeClearsOnlyItsOwnReader) {

@@ -117,7 +117,7 @@ struct PortScript {
     std::deque<Step> reads;
     std::vector<std::chrono::steady_clock::time_point> readTimes;
     std::vector<std::pair<std::size_t, std::string>> writes; // reads done before, bytes
-    SerialTimeouts original{0, 0, 500, 0, 0};
+    SerialTimeouts original{0, 0, 500, 0, 0, {}};
     SerialTimeouts current = original;
     SerialLineState line;
     bool lineSet = false;

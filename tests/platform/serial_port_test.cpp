@@ -102,6 +102,33 @@ TEST(SerialPort, TimeoutsRoundTripAndReachTheDevice) {
     EXPECT_EQ(tio.c_cc[VTIME], 1);
 }
 
+// Time-outs read from the device and given back put back the device's own VMIN and VTIME,
+// also those that no time-out value stands for.
+TEST(SerialPort, EarlierTimeoutsComeBackAsTheDeviceHeldThem) {
+    const std::pair<cc_t, cc_t> cases[] = {{5, 0}, {0, 0}, {1, 0}, {2, 7}, {0, 25}, {255, 255}};
+    for (const auto& [vmin, vtime] : cases) {
+        PtyPair pty;
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+        tio.c_cc[VMIN] = vmin;
+        tio.c_cc[VTIME] = vtime;
+        ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &tio), 0);
+        SerialOpenError error;
+        auto port = openSerialDevice(pty.slavePath(), SerialAccess::Read, error);
+        ASSERT_TRUE(port);
+        SerialTimeouts earlier;
+        ASSERT_TRUE(port->getTimeouts(earlier));
+        ASSERT_TRUE(port->setTimeouts(readTimeout100()));
+        ASSERT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+        EXPECT_EQ(tio.c_cc[VMIN], 0);
+        EXPECT_EQ(tio.c_cc[VTIME], 1);
+        ASSERT_TRUE(port->setTimeouts(earlier));
+        ASSERT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+        EXPECT_EQ(tio.c_cc[VMIN], vmin) << int(vmin) << "/" << int(vtime);
+        EXPECT_EQ(tio.c_cc[VTIME], vtime) << int(vmin) << "/" << int(vtime);
+    }
+}
+
 TEST(SerialPort, AQuietLineGivesAnEmptyReadNotAnError) {
     PtyPair pty;
     SerialOpenError error;

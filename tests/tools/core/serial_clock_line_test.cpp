@@ -1,0 +1,82 @@
+// The clock exchange's line on a pseudo-terminal: the settings it gives the port, read back
+// with tcgetattr, and the port's earlier read settings back once the line is closed.
+
+#include "../../platform/pty_pair.h"
+#include "tools/core/serial_clock_line.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include <termios.h>
+
+namespace vorpanel {
+namespace {
+
+using testing::PtyPair;
+
+termios lineOf(const PtyPair& pty) {
+    termios tio{};
+    EXPECT_EQ(::tcgetattr(pty.slave(), &tio), 0);
+    return tio;
+}
+
+ClockLineOpener openerOf(const PtyPair& pty) {
+    return serialClockLineOpener([&pty](int) { return pty.slavePath(); }, openSerialDevice);
+}
+
+TEST(SerialClockLine, FstLineSettingsAndTheEarlierReadSettingsAfterwards) {
+    const std::pair<cc_t, cc_t> cases[] = {{5, 0}, {1, 0}, {0, 0}, {4, 12}};
+    for (const auto& [vmin, vtime] : cases) {
+        PtyPair pty;
+        termios tio = lineOf(pty);
+        tio.c_cc[VMIN] = vmin;
+        tio.c_cc[VTIME] = vtime;
+        tio.c_cflag |= HUPCL | CRTSCTS | PARENB;
+        tio.c_iflag |= IXON | IXOFF;
+        ASSERT_EQ(::tcsetattr(pty.slave(), TCSANOW, &tio), 0);
+        {
+            std::unique_ptr<ClockLine> line = openerOf(pty)(4);
+            ASSERT_TRUE(line);
+            ASSERT_TRUE(line->applyTimeouts());
+            ASSERT_TRUE(line->applyFstLineState());
+            const termios set = lineOf(pty);
+            EXPECT_EQ(::cfgetospeed(&set), B57600);
+            EXPECT_EQ(::cfgetispeed(&set), B57600);
+            EXPECT_EQ(set.c_cflag & CSIZE, tcflag_t(CS8));
+            EXPECT_EQ(set.c_cflag & (PARENB | CSTOPB), 0U);      // no parity, one stop bit
+            EXPECT_EQ(set.c_cflag & CRTSCTS, 0U);                // no hardware flow control
+            EXPECT_EQ(set.c_iflag & (IXON | IXOFF | IXANY), 0U); // nor software
+            EXPECT_NE(set.c_cflag & CLOCAL, 0U);
+            EXPECT_NE(set.c_cflag & CREAD, 0U);
+            EXPECT_EQ(set.c_cflag & HUPCL, 0U); // closing must not drop DTR on the FST
+            EXPECT_EQ(set.c_lflag & (ICANON | ECHO | ISIG), 0U);
+            EXPECT_EQ(set.c_cc[VMIN], 0); // the 100 ms read time-out
+            EXPECT_EQ(set.c_cc[VTIME], 1);
+        }
+        const termios after = lineOf(pty);
+        EXPECT_EQ(after.c_cc[VMIN], vmin) << int(vmin) << "/" << int(vtime);
+        EXPECT_EQ(after.c_cc[VTIME], vtime) << int(vmin) << "/" << int(vtime);
+    }
+}
+
+// A read on a quiet line comes back empty after the time-out, not as a vanished device.
+TEST(SerialClockLine, AQuietLineReadsNothing) {
+    PtyPair pty;
+    std::unique_ptr<ClockLine> line = openerOf(pty)(1);
+    ASSERT_TRUE(line->applyTimeouts());
+    ASSERT_TRUE(line->applyFstLineState());
+    char buffer[16];
+    const ClockLineRead read = line->read(buffer, sizeof buffer);
+    EXPECT_EQ(read.count, 0U);
+    EXPECT_FALSE(read.gone);
+    pty.send("Running\n");
+    std::size_t got = 0;
+    for (int i = 0; i < 200 && got == 0; ++i) {
+        got = line->read(buffer, sizeof buffer).count;
+    }
+    EXPECT_EQ(std::string(buffer, got), "Running\n");
+}
+
+} // namespace
+} // namespace vorpanel
