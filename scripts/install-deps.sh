@@ -11,7 +11,7 @@ packages=(
     libsqlite3-dev libpq-dev postgresql
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
-    fonts-dejavu-core poppler-utils python3 python3-openpyxl
+    fonts-dejavu-core poppler-utils python3 python3-openpyxl libreoffice-calc-nogui
     xvfb xauth desktop-file-utils appstream
 )
 

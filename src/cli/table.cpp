@@ -265,7 +265,8 @@ int runTable(const std::vector<std::string>& args) {
     } else if (options.format == Format::Csv) {
         writeCsvFile(options.output, rows);
     } else {
-        writeXlsxFile(options.output, rows);
+        // The dates are written as formatDateTimeFixed renders them: the default formats.
+        writeXlsxFile(options.output, rows, table.sheetValues());
     }
     return 0;
 }

@@ -103,9 +103,11 @@ bool exportTableToCsv(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& 
 }
 
 bool exportTableToXlsx(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
-                       const std::string& xlsFileName, const std::string& errorCaption) {
-    return exportTable(owner, dialogs, QString::fromLatin1(kXlsxFilter), xlsFileName, errorCaption,
-                       [&](const std::filesystem::path& path) { writeXlsxFile(path, rows); });
+                       const std::string& xlsFileName, const std::string& errorCaption,
+                       const SheetValues& values, const SheetDateFormats& formats) {
+    return exportTable(
+        owner, dialogs, QString::fromLatin1(kXlsxFilter), xlsFileName, errorCaption,
+        [&](const std::filesystem::path& path) { writeXlsxFile(path, rows, values, formats); });
 }
 
 } // namespace vorpanel

@@ -4,6 +4,7 @@
 // from the window's handlers.
 
 #include "console/logic/table_rows.h"
+#include "console/logic/xlsx_export.h"
 
 #include <QString>
 
@@ -36,7 +37,9 @@ bool exportTableToCsv(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& 
 
 // ZapiszdoXLS1Click: filter "Microsoft Excel|*.xlsx", offered name `xlsFileName`; a
 // name typed without extension gets ".xlsx". Returns true when a file was written.
+// `values` and `formats` make numbers and dates cells a spreadsheet computes with.
 bool exportTableToXlsx(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
-                       const std::string& xlsFileName, const std::string& errorCaption);
+                       const std::string& xlsFileName, const std::string& errorCaption,
+                       const SheetValues& values = {}, const SheetDateFormats& formats = {});
 
 } // namespace vorpanel

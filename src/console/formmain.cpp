@@ -622,7 +622,8 @@ void TfMain::bPrintClick() {
 }
 
 void TfMain::ZapiszdoXLS1Click() {
-    exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption);
+    exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
+                      table_.sheetValues(), sheetDateFormats());
 }
 
 void TfMain::EksportujdoCSV1Click() {
@@ -793,6 +794,14 @@ FstTexts TfMain::fstTexts() const {
 
 RegionalFormat TfMain::regionalFormat() const {
     return regionalFormatOf(QLocale());
+}
+
+// The workbook's dates look as the table's do.
+SheetDateFormats TfMain::sheetDateFormats() const {
+    const QLocale locale;
+    const std::string date = sheetFormatOfQtPattern(fourDigitYearDateFormat(locale).toStdString());
+    const std::string time = sheetFormatOfQtPattern(timeFormatWithoutZone(locale).toStdString());
+    return {date + "\\ " + time, date};
 }
 
 void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {

@@ -184,6 +184,7 @@ private:
     FstTexts fstTexts() const;
     std::vector<std::string> textPageLines() const;
     RegionalFormat regionalFormat() const;
+    SheetDateFormats sheetDateFormats() const;
     QString dataFileFilter() const;
     void openUrl(const std::string& address);
 

@@ -168,6 +168,8 @@ void PrintTo(const XlsxCase& c, std::ostream* os) {
 
 class TableXlsx : public TableCommand, public ::testing::WithParamInterface<XlsxCase> {};
 
+// Numbers and dates are cells a spreadsheet computes with, and LibreOffice shows each cell as
+// the CSV holds it.
 TEST_P(TableXlsx, WorkbookHoldsTheRowsOfTheCsv) {
 #ifndef VORPANEL_OPENPYXL_PYTHON
     FAIL() << "no python3 with openpyxl was found when the build was configured";
@@ -184,7 +186,7 @@ TEST_P(TableXlsx, WorkbookHoldsTheRowsOfTheCsv) {
     ASSERT_TRUE(fs::exists(path("out.xlsx")));
 
     r = runProgram(VORPANEL_OPENPYXL_PYTHON,
-                   {(kSource / "tests" / "cli" / "xlsx_matches_csv.py").string(),
+                   {(kSource / "tests" / "support" / "workbook_judge.py").string(),
                     path("out.xlsx").string(), path("out.csv").string()});
     EXPECT_EQ(r.status, 0) << r.err;
 #endif
@@ -208,11 +210,12 @@ TEST_F(TableCommand, WorkbookComparisonSeesADifferentCell) {
     Result r = table({"--xlsx", path("out.xlsx").string(), kDownload.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     r = runProgram(VORPANEL_OPENPYXL_PYTHON,
-                   {(kSource / "tests" / "cli" / "xlsx_matches_csv.py").string(),
+                   {(kSource / "tests" / "support" / "workbook_judge.py").string(),
                     path("out.xlsx").string(),
                     (kSource / "tests" / "data" / "cli" / "fst_download.slovensky.csv").string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("row 1"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("A1: header 'Numer seryjny'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("A1: LibreOffice shows 'Numer seryjny'"), std::string::npos) << r.err;
 }
 #endif
 

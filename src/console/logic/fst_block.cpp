@@ -166,6 +166,18 @@ std::string fstResultText(const FstRecord& record, char decimalSeparator) {
     return r;
 }
 
+std::optional<double> fstResultNumber(const FstRecord& record) {
+    const double value = static_cast<double>(record.result);
+    if (!trimBlanksAndControls(record.resultText).empty() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    // The number of the text shown, so a spreadsheet computes with what the table shows.
+    const std::string text = threeDecimals(record.result);
+    double shown = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), shown);
+    return shown == 0.0 ? 0.0 : shown;
+}
+
 std::string fstTestTypeText(std::string_view type, const FstTexts& texts) {
     const std::string l = cp1250Lower(type);
     if (l == "passive" || l == "pasywny") {
@@ -211,6 +223,7 @@ FstBlock buildFstBlock(const FstRecord& record, const FstTexts& texts,
                        const RegionalFormat& format) {
     FstBlock block;
     const std::string result = fstResultText(record, format.decimalSeparator);
+    block.resultNumber = fstResultNumber(record);
     const std::string serial = std::to_string(record.serialNumber);
     const std::string testNumber = std::to_string(record.testNumber);
     if (record.recordsReceived <= 1) {

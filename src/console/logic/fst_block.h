@@ -79,6 +79,9 @@ struct FstBlock {
     // Seconds since 1899-12-30 00:00, for sorting by date; none for a record without a
     // valid date.
     std::optional<std::int64_t> dateKey;
+    // The result as the number shown (three decimals), when the row shows a number rather
+    // than the instrument's result text.
+    std::optional<double> resultNumber;
 };
 
 // The year of the two-digit year byte: 0-90 are 2000-2090, 91-100 are 1991-2000, above
@@ -95,6 +98,9 @@ std::string fstDateText(const FstTime& time, const RegionalFormat& format);
 // The result column: the trimmed result text with the two byte mends, or the number with
 // three decimals.
 std::string fstResultText(const FstRecord& record, char decimalSeparator);
+// The number the result column shows, rounded to three decimals; none when it shows the
+// result text or a value that is not finite.
+std::optional<double> fstResultNumber(const FstRecord& record);
 
 // The test type and status in the language's words.
 std::string fstTestTypeText(std::string_view type, const FstTexts& texts);

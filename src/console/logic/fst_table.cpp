@@ -28,6 +28,17 @@ std::optional<double> numberOf(const std::string& text) {
     return value;
 }
 
+// A whole cell of decimal digits (an optional minus first), as the table writes numbers.
+std::optional<double> integerOf(const std::string& text) {
+    std::int64_t value = 0;
+    const char* last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+    if (ec != std::errc() || ptr != last || text.empty()) {
+        return std::nullopt;
+    }
+    return static_cast<double>(value);
+}
+
 } // namespace
 
 SortStyle fstColumnSortStyle(std::size_t column) {
@@ -66,6 +77,7 @@ std::size_t FstTable::addRecord(const FstBlock& block) {
         row.cells[c] = block.row[c];
     }
     row.dateKey = block.dateKey;
+    row.resultNumber = block.resultNumber;
     ++revision_;
     if (rows_.front().cells[0].empty()) {
         rows_.front() = std::move(row);
@@ -120,6 +132,34 @@ TableRows FstTable::toRows() const {
     out.emplace_back(headers_.begin(), headers_.end());
     for (const Row& row : rows_) {
         out.emplace_back(row.cells.begin(), row.cells.end());
+    }
+    return out;
+}
+
+} // namespace vorpanel
+
+namespace vorpanel {
+
+SheetValues FstTable::sheetValues() const {
+    SheetValues out;
+    out.reserve(rowCount());
+    out.emplace_back(kFstColumnCount); // the header row is text
+    for (const Row& row : rows_) {
+        std::vector<SheetValue>& values = out.emplace_back(kFstColumnCount);
+        for (const std::size_t c : {std::size_t{0}, std::size_t{2}}) {
+            if (const auto number = integerOf(row.cells[c])) {
+                values[c] = {SheetValue::Kind::Integer, *number};
+            }
+        }
+        if (row.resultNumber) {
+            values[3] = {SheetValue::Kind::Decimal3, *row.resultNumber};
+        }
+        if (row.dateKey) {
+            // Days since 1899-12-30, the spreadsheet's date serial.
+            const bool midnight = *row.dateKey % 86400 == 0;
+            values[4] = {midnight ? SheetValue::Kind::Date : SheetValue::Kind::DateTime,
+                         static_cast<double>(*row.dateKey) / 86400.0};
+        }
     }
     return out;
 }

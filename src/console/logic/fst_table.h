@@ -4,6 +4,7 @@
 
 #include "console/logic/fst_block.h"
 #include "console/logic/table_rows.h"
+#include "console/logic/xlsx_export.h"
 
 #include <array>
 #include <cstdint>
@@ -43,6 +44,9 @@ public:
 
     // The header row followed by every data row (for export and printing).
     TableRows toRows() const;
+    // What each cell of toRows() is to a spreadsheet: serial and test numbers as integers,
+    // a numeric result as a number of three decimals, the date as a date, the rest as text.
+    SheetValues sheetValues() const;
 
     // Grows with every change of the data rows, so a view can tell whether to redraw.
     std::uint64_t revision() const { return revision_; }
@@ -51,6 +55,7 @@ private:
     struct Row {
         std::array<std::string, kFstColumnCount> cells;
         std::optional<std::int64_t> dateKey;
+        std::optional<double> resultNumber;
     };
     std::array<std::string, kFstColumnCount> headers_;
     std::vector<Row> rows_;
