@@ -1,6 +1,7 @@
 // The FST table's dates and numbers in the regional conventions of the four languages' home
 // countries: the short date with a four-digit year, the long time, the decimal comma; the
-// same text in the table, on the text page, in the CSV file and in the workbook.
+// same text in the table, on the text page and in the CSV file; the same values in the
+// workbook.
 
 #include "console_test_support.h"
 #include "print_test_support.h"
@@ -82,7 +83,7 @@ private slots:
 
     void window_data() { cells_data(); }
 
-    // Through the window: table, text page, CSV and workbook hold the same text.
+    // Through the window: table, text page and CSV hold the same text, the workbook the values.
     void window() {
         QFETCH(QString, locale);
         QFETCH(QString, midnight);
@@ -141,16 +142,18 @@ private slots:
             {QStringLiteral("-c"),
              QStringLiteral("import json, sys, openpyxl\n"
                             "ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
-                            "print(json.dumps([str(ws['D2'].value), str(ws['E2'].value),\n"
-                            "                  str(ws['E3'].value)]))\n"),
+                            "print(json.dumps([ws['D2'].value, ws['E2'].value.isoformat(),\n"
+                            "                  ws['E3'].value.isoformat()]))\n"),
              xlsx},
             &ok);
         QVERIFY2(ok, json.constData());
+        // The workbook holds the number and the dates themselves; how a spreadsheet shows
+        // them is the workbook test's matter.
         const QJsonArray cells = QJsonDocument::fromJson(json).array();
         QCOMPARE(cells.size(), qsizetype(3));
-        QCOMPARE(cells[0].toString(), result);
-        QCOMPARE(cells[1].toString(), midnight);
-        QCOMPARE(cells[2].toString(), afternoon);
+        QCOMPARE(cells[0].toDouble(), 0.063);
+        QCOMPARE(cells[1].toString(), QStringLiteral("2090-01-02T00:00:00"));
+        QCOMPARE(cells[2].toString(), QStringLiteral("1991-01-02T14:30:00"));
     }
 
     // A year field in any width becomes four digits; quoted text stays.

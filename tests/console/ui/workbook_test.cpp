@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("pl_PL") << QLocale(QLocale::Polish, QLocale::Poland);
         QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom);
         QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates); // 12 hours
+        QTest::newRow("sk_SK") << QLocale(QLocale::Slovak, QLocale::Slovakia);      // "2. 1. 2090"
         QTest::newRow("cs_CZ") << QLocale(QLocale::Czech, QLocale::CzechRepublic);
         QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
     }
