@@ -42,7 +42,8 @@ bool namesExistingFile(const std::string& path) {
 
 } // namespace
 
-TAlcosensorThread::TAlcosensorThread(bool createSuspended) : suspended_(createSuspended) {}
+TAlcosensorThread::TAlcosensorThread(bool createSuspended)
+    : chunks_(kReadAheadChunks), suspended_(createSuspended) {}
 
 TAlcosensorThread::~TAlcosensorThread() = default;
 
@@ -199,6 +200,7 @@ void TAlcosensorThread::Region(SerialPort& port, bool fileMode) {
         } else {
             RawPath(port, fileMode);
         }
+        HandOverData();
     } catch (...) {
         finish();
         throw;
@@ -219,7 +221,7 @@ void TAlcosensorThread::ParserPath(SerialPort& port, bool fileMode, bool& ready)
     }
     byteCount_ = 0;
     while (!Terminated()) {
-        if (!ParserStep(parser_, buffer_.data(), static_cast<std::uint16_t>(byteCount_))) {
+        if (!ParserStep(parser_, Current(), static_cast<std::uint16_t>(byteCount_))) {
             OnError(ErrorMsg(parser_), parser_.ErrorCode, parser_.ErrorCodeExt);
             break;
         }
@@ -239,8 +241,9 @@ void TAlcosensorThread::ParserPath(SerialPort& port, bool fileMode, bool& ready)
             break;
         case kParserEndOfTransfer:
             if (Fst && !fileMode) {
+                HandOverData();
                 ready = false;
-                buffer_[0] = 0;
+                Current()[0] = 0;
                 byteCount_ = 0;
                 WaitForFst(port, ready);
             }
@@ -254,45 +257,50 @@ void TAlcosensorThread::ParserPath(SerialPort& port, bool fileMode, bool& ready)
 void TAlcosensorThread::ReadStep(SerialPort& port, bool fileMode) {
     byteCount_ = 0;
     while (byteCount_ == 0 && !Terminated()) {
-        const std::size_t n = ReadChunk(port, !fileMode);
-        if (n > 0 && buffer_[0] != 0) {
-            buffer_[n] = 0;
-            byteCount_ = static_cast<std::uint32_t>(n);
-            _OnDataEvent();
-        } else {
-            byteCount_ = 0;
-        }
-        if (byteCount_ == 0) {
-            if (fileMode) {
-                Terminate(); // the file is read to its end
-            } else {
-                Pause(kEmptyReadPause);
+        const bool ahead = ChunkWaiting(port);
+        if (!ahead) {
+            // Nothing more to read at once: the host gets what has been read before the
+            // reader waits.
+            HandOverData();
+            if (Terminated()) {
+                break;
             }
+        }
+        if (Keep(ReadChunk(port, !fileMode))) {
+            break;
+        }
+        byteCount_ = 0;
+        HandOverData();
+        if (fileMode) {
+            Terminate(); // the file is read to its end
+        } else {
+            Pause(kEmptyReadPause);
         }
     }
 }
 
 void TAlcosensorThread::RawPath(SerialPort& port, bool /*fileMode*/) {
     while (!Terminated()) {
-        const std::size_t n = ReadChunk(port, true);
-        if (n > 0 && buffer_[0] != 0) {
-            buffer_[n] = 0;
-            byteCount_ = static_cast<std::uint32_t>(n);
-            _OnDataEvent();
+        const bool ahead = ChunkWaiting(port);
+        if (!ahead) {
+            HandOverData();
+            if (Terminated()) {
+                break;
+            }
         }
+        Keep(ReadChunk(port, true));
     }
 }
 
 void TAlcosensorThread::WaitForFst(SerialPort& port, bool& ready) {
+    HandOverData();
     while (!Terminated() && !ready) {
         const std::size_t n = ReadChunk(port, true);
-        if (n == 0 || buffer_[0] == 0) {
+        if (!Keep(n)) {
             continue;
         }
-        buffer_[n] = 0;
-        byteCount_ = static_cast<std::uint32_t>(n);
         _OnDataEvent();
-        if (n == kRunningLength && std::memcmp(buffer_.data(), kRunning, kRunningLength) == 0) {
+        if (n == kRunningLength && std::memcmp(Current(), kRunning, kRunningLength) == 0) {
             Pause(kHandshakeDelay);
             if (Terminated()) {
                 return; // stopped in the pause: the FST must not start sending to nobody
@@ -305,20 +313,43 @@ void TAlcosensorThread::WaitForFst(SerialPort& port, bool& ready) {
 
 std::size_t TAlcosensorThread::ReadChunk(SerialPort& port, bool padEmpty) {
     const auto started = std::chrono::steady_clock::now();
-    const ReadResult result = port.read(buffer_.data(), kChunk);
+    const ReadResult result = port.read(chunks_[kept_].bytes.data(), kChunk);
     if (result.status == ReadStatus::Gone) {
+        HandOverData(); // what was read before the line went comes first
         throw ELinkError(disconnectedText(PortNumber));
     }
     const std::size_t count = result.status == ReadStatus::Ok ? result.count : 0;
     // An empty or failed read that came back early must not make its loop spin: it
     // takes the whole read time-out, as a quiet line does.
     if (count == 0 && padEmpty) {
+        HandOverData();
         const auto spent = std::chrono::steady_clock::now() - started;
         if (spent < kReadTimeout) {
             Pause(std::chrono::ceil<std::chrono::milliseconds>(kReadTimeout - spent));
         }
     }
     return count;
+}
+
+bool TAlcosensorThread::Keep(std::size_t count) {
+    char* bytes = chunks_[kept_].bytes.data();
+    if (count == 0 || bytes[0] == 0) {
+        return false;
+    }
+    bytes[count] = 0;
+    byteCount_ = static_cast<std::uint32_t>(count);
+    current_ = kept_++;
+    return true;
+}
+
+bool TAlcosensorThread::ChunkWaiting(SerialPort& port) {
+    return kept_ > 0 && kept_ < chunks_.size() && !Terminated() && port.waiting() >= kChunk;
+}
+
+void TAlcosensorThread::HandOverData() {
+    if (kept_ > 0) {
+        _OnDataEvent();
+    }
 }
 
 void TAlcosensorThread::Pause(std::chrono::milliseconds d) {
@@ -334,6 +365,10 @@ void TAlcosensorThread::OnError(const std::string& text, int code, int ext) {
 }
 
 void TAlcosensorThread::HandOff(const std::function<void(TAlcosensor&)>& fn) {
+    struct Delivered {
+        std::size_t& kept;
+        ~Delivered() { kept = 0; }
+    } delivered{kept_};
     AlcosensorLink& link = *Link;
     {
         std::lock_guard lock(link.lock);
@@ -354,10 +389,27 @@ void TAlcosensorThread::HandOff(const std::function<void(TAlcosensor&)>& fn) {
     } done{link};
     link.dispatcher->invokeBlocking([&] {
         TAlcosensor& owner = *link.owner;
-        if (!owner.destroying_) {
+        if (owner.destroying_) {
+            return;
+        }
+        DeliverKept(owner);
+        if (fn) {
             fn(owner);
         }
     });
+}
+
+void TAlcosensorThread::DeliverKept(TAlcosensor& owner) {
+    for (std::size_t i = 0; i < kept_; ++i) {
+        // The first chunk was read while the host still wanted data; the others only
+        // because they were there already.
+        if (i > 0 && Terminated()) {
+            break;
+        }
+        if (owner.OnData) {
+            owner.OnData(&owner, chunks_[i].bytes.data());
+        }
+    }
 }
 
 void TAlcosensorThread::_OnActivate() {
@@ -369,23 +421,24 @@ void TAlcosensorThread::_OnActivate() {
 }
 
 void TAlcosensorThread::_OnDataEvent() {
-    HandOff([this](TAlcosensor& owner) {
-        if (owner.OnData) {
-            owner.OnData(&owner, buffer_.data());
-        }
-    });
+    HandOff({});
 }
 
 void TAlcosensorThread::_OnMouthpiece() {
-    HandOff([](TAlcosensor& owner) {
-        if (owner.OnMouthpiece) {
+    HandOff([this](TAlcosensor& owner) {
+        // A handler of a chunk before it may have stopped the link.
+        if (!Terminated() && owner.OnMouthpiece) {
             owner.OnMouthpiece(&owner);
         }
     });
 }
 
 void TAlcosensorThread::_OnItem() {
-    HandOff([this](TAlcosensor& owner) { owner._OnItem(&owner, &parser_.Data); });
+    HandOff([this](TAlcosensor& owner) {
+        if (!Terminated()) {
+            owner._OnItem(&owner, &parser_.Data);
+        }
+    });
 }
 
 void TAlcosensorThread::_OnError() {

@@ -3,6 +3,12 @@
 // whole life, reads chunks of up to 255 bytes, runs the FST handshake, feeds the parser
 // and hands every event to the UI thread, waiting for each. It deletes itself when its
 // body has ended; the component keeps only a reference that the thread clears at its end.
+//
+// Reading keeps up with a fast line: while whole chunks are already waiting, the reader
+// reads them too before it hands over, and one hand-off then delivers every chunk read
+// so far, each as its own OnData, in order, followed by the event that made the
+// hand-off (a record, an error). A chunk read ahead is not delivered once the host has
+// asked the link to stop: like bytes still in the line, it was never read for the host.
 
 #include "devicelink/parser.h"
 #include "platform/dispatcher.h"
@@ -18,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vorpanel {
 
@@ -43,6 +50,8 @@ struct AlcosensorLink {
 class TAlcosensorThread {
 public:
     static constexpr std::size_t kChunk = 255;
+    // Chunks read ahead at most before they are handed over.
+    static constexpr std::size_t kReadAheadChunks = 64;
     static constexpr std::chrono::milliseconds kReadTimeout{100};
     static constexpr std::chrono::milliseconds kEmptyReadPause{250};
     static constexpr std::chrono::milliseconds kHandshakeDelay{200};
@@ -87,12 +96,23 @@ private:
     void ReadStep(SerialPort& port, bool fileMode);
     void RawPath(SerialPort& port, bool fileMode);
     void WaitForFst(SerialPort& port, bool& ready);
+    // Reads into the next free chunk.
     std::size_t ReadChunk(SerialPort& port, bool padEmpty);
+    // Keeps the chunk just read for handing over when it has bytes and its first is not
+    // zero; it becomes the current chunk and byteCount_ its length.
+    bool Keep(std::size_t count);
+    // Whether a whole chunk is already waiting and there is room to read it ahead.
+    bool ChunkWaiting(SerialPort& port);
+    // Hands over the chunks kept so far, if any.
+    void HandOverData();
+    char* Current() { return chunks_[current_].bytes.data(); }
     void OnError(const std::string& text, int code, int ext);
 
-    // Runs fn on the UI thread with the component, unless the component is gone or being
-    // destroyed; rethrows what fn threw.
+    // Runs, on the UI thread with the component, OnData for each chunk kept so far and
+    // then fn (when given), unless the component is gone or being destroyed; rethrows
+    // what they threw. The kept chunks are gone afterwards, delivered or not.
     void HandOff(const std::function<void(TAlcosensor&)>& fn);
+    void DeliverKept(TAlcosensor& owner);
     void _OnActivate();
     void _OnDataEvent();
     void _OnMouthpiece();
@@ -110,7 +130,14 @@ private:
     int failureCode_ = 0;
     int failureCodeExt_ = 0;
     std::uint32_t byteCount_ = 0;
-    std::array<char, kChunk + 1> buffer_{};
+    // The receive buffers: chunks [0, kept_) are read and not yet handed over; current_
+    // is the one the parser works on (the last read).
+    struct Chunk {
+        std::array<char, kChunk + 1> bytes{};
+    };
+    std::vector<Chunk> chunks_;
+    std::size_t kept_ = 0;
+    std::size_t current_ = 0;
     SerialOpenError openError_;
     bool suspended_ = true;
 

@@ -119,6 +119,9 @@ public:
 
     // Reads up to size bytes within the current time-outs.
     virtual ReadResult read(void* buffer, std::size_t size) = 0;
+    // Bytes that a read would find already there, so that it takes them without waiting;
+    // 0 when none or not known.
+    virtual std::size_t waiting() { return 0; }
     // Writes all bytes (or as many as the line takes before failing).
     virtual WriteResult write(const void* data, std::size_t size) = 0;
 

@@ -271,6 +271,14 @@ public:
         return result;
     }
 
+    std::size_t waiting() override {
+        int count = 0;
+        if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) {
+            return 0;
+        }
+        return static_cast<std::size_t>(count);
+    }
+
     WriteResult write(const void* data, std::size_t size) override {
         WriteResult result;
         if (fd_ < 0) {
