@@ -24,6 +24,7 @@
 #include "tools/fst_clock_command.h"
 #include "tools/port_dialog_command.h"
 #include "tools/port_open_failure.h"
+#include "tools/widget_text.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -682,61 +683,21 @@ void TfMain::LanguageItemClick(QAction* item) {
     ApplyLanguageTexts();
 }
 
-void TfMain::setLanguageTarget(std::string_view target, const std::string& text) {
+bool TfMain::setLanguageText(std::string_view target, const std::string& text) {
     if (slots_.assign(target, text)) {
-        return;
+        return true;
     }
     if (const auto column = fstHeaderColumn(target)) {
         table_.setHeader(*column, text);
-        return;
+        return true;
     }
-    const QString value = fromCp1250(text);
-    if (languageTargets_.empty()) {
-        auto caption = [](QAction* a) { return [a](const QString& t) { a->setText(t); }; };
-        auto menu = [](QMenu* m) { return [m](const QString& t) { m->setTitle(t); }; };
-        auto hint = [](QWidget* w) { return [w](const QString& t) { w->setToolTip(t); }; };
-        languageTargets_ = {
-            {"bOpen.Hint", hint(bOpen)},
-            {"bSave.Hint", hint(bSave)},
-            {"bPrint.Hint", hint(bPrint)},
-            {"bClear.Hint", hint(bClear)},
-            {"bSetPort.Hint", hint(bSetPort)},
-            {"Otwrz1.Caption", caption(Otwrz1)},
-            {"Zapisz1.Caption", caption(Zapisz1)},
-            {"Wyczy1.Caption", caption(Wyczy1)},
-            {"Drukuj1.Caption", caption(Drukuj1)},
-            {"Otwrz2.Caption", caption(Otwrz2)},
-            {"Zapisz2.Caption", caption(Zapisz2)},
-            {"Wyczy2.Caption", caption(Wyczy2)},
-            {"Plik1.Caption", menu(Plik1)},
-            {"Edycja1.Caption", menu(Edycja1)},
-            {"Jzyk1.Caption", menu(Jzyk1)},
-            {"Zamknij1.Caption", caption(Zamknij1)},
-            {"Ustawienia1.Caption", menu(Ustawienia1)},
-            {"Port1.Caption", caption(Port1)},
-            {"Stronadomowaproduktu1.Caption", caption(Stronadomowaproduktu1)},
-            {"Narzdzia1.Caption", menu(Narzdzia1)},
-            {"FSTzmianadatyiczasu1.Caption", caption(FSTzmianadatyiczasu1)},
-            {"ZapiszdoXLS1.Caption", caption(ZapiszdoXLS1)},
-            {"EksportujdoCSV1.Caption", caption(EksportujdoCSV1)},
-            {"Ustawieniawydrukutabeli1.Caption", caption(Ustawieniawydrukutabeli1)},
-            {"AdvOfficePager12.Caption",
-             [this](const QString& t) {
-                 AdvOfficePager1->setTabText(AdvOfficePager1->indexOf(AdvOfficePager12), t);
-             }},
-            {"rbFST_TEST.Caption", [this](const QString& t) { rbFST_TEST->setText(t); }},
-            {"rbFST_MEM.Caption", [this](const QString& t) { rbFST_MEM->setText(t); }},
-        };
-    }
-    if (const auto it = languageTargets_.find(target); it != languageTargets_.end()) {
-        it->second(value);
-    }
+    return setWidgetText(*this, target, fromCp1250(text));
 }
 
 void TfMain::ApplyLanguageTexts() {
     applyLanguageTexts(mainWindowTextTable(), languageFile(), languageName_,
                        [this](std::string_view target, const std::string& text) {
-                           setLanguageTarget(target, text);
+                           setLanguageText(target, text);
                        });
     findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
     gridModel->headersChanged();

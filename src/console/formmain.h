@@ -18,7 +18,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -91,6 +90,9 @@ public:
     void BuildLanguageMenu();
     void LanguageItemClick(QAction* item);
     void ApplyLanguageTexts();
+    // Sets one target of the window's text table (lang/texttables.h) to Windows-1250 text: a
+    // text slot, a column header of the FST table or a widget; false when it names none.
+    bool setLanguageText(std::string_view target, const std::string& text);
 
     // Component events.
     void AsIVData(TAlcosensor* Sender, const char* buffer);
@@ -174,7 +176,6 @@ private:
     void buildToolbar();
     void buildPages();
     void connectComponents();
-    void setLanguageTarget(std::string_view target, const std::string& text);
     void activate(TAlcosensor& component);
     void deactivateBoth();
     void showError(const QString& text, bool owned);
@@ -203,7 +204,6 @@ private:
     TablePrintSettings tablePrintSettings_;
     std::filesystem::path printSettingsPath_;
     QTimer displayTimer_;
-    std::map<std::string, std::function<void(const QString&)>, std::less<>> languageTargets_;
 
     bool shownOnce_ = false;
     bool inConnection_ = false;

@@ -1,7 +1,9 @@
 #pragma once
 // The numbered texts of the three windows: for each window a table of (number, target, text
-// before application) rows in the order of assignment. The windows apply a table by giving
-// applyLanguageTexts a callback that sets one target by name, so the widgets are only targets.
+// before application) rows in the order of assignment. Each table is the one place that ties a
+// text number to what shows it: the windows apply it through applyLanguageTexts with a callback
+// that gives a slot its text or finds the widget by its object name (tools/widget_text.h), and
+// write no target name again.
 //
 // Target names are the design names of the controls and text slots:
 //   "<control>.Hint"                 hint of a toolbar button (bOpen, bSave, bPrint, bClear,

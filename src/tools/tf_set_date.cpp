@@ -1,6 +1,7 @@
 #include "tools/tf_set_date.h"
 
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/widget_text.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -163,19 +164,8 @@ void TfSetDate::threadFinished(bool done) {
 }
 
 bool TfSetDate::setLanguageText(std::string_view target, const std::string& text) {
-    if (DateDialogTextSlots::assign(target, text)) {
-        return true;
-    }
-    if (target == "TfSetDate.Caption") {
-        setWindowTitle(fromCp1250(text));
-    } else if (target == "AdvGlowButton2.Caption") {
-        AdvGlowButton2->setText(fromCp1250(text));
-    } else if (target == "Label1.HTMLText") {
-        Label1->setText(fromCp1250(text));
-    } else {
-        return false;
-    }
-    return true;
+    return DateDialogTextSlots::assign(target, text) ||
+           setWidgetText(*this, target, fromCp1250(text));
 }
 
 } // namespace vorpanel

@@ -53,8 +53,8 @@ public:
     // Whether the thread runs (its reference is set).
     bool threadRunning() const { return threadRunning_; }
 
-    // Sets one target of the dialog's language table (a message slot, "TfSetDate.Caption",
-    // "AdvGlowButton2.Caption", "Label1.HTMLText") to Windows-1250 text; false for another.
+    // Sets one target of the dialog's text table (dateDialogTextTable) to Windows-1250 text:
+    // a message slot or the widget it names; false when it names none.
     bool setLanguageText(std::string_view target, const std::string& text);
 
     QWidget* AdvPanel1;

@@ -3,6 +3,7 @@
 #include "console/logic/settings.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/core/port_choice.h"
+#include "tools/widget_text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -172,18 +173,7 @@ void TfSetPort::bAnulujClick() {
 }
 
 bool TfSetPort::setLanguageText(std::string_view target, const std::string& text) {
-    if (target == "TfSetPort.Caption") {
-        setWindowTitle(fromCp1250(text));
-    } else if (target == "GroupBox1.Caption") {
-        GroupBox1->setTitle(fromCp1250(text));
-    } else if (target == "bOK.Caption") {
-        bOK->setText(fromCp1250(text));
-    } else if (target == "bAnuluj.Caption") {
-        bAnuluj->setText(fromCp1250(text));
-    } else {
-        return false;
-    }
-    return true;
+    return setWidgetText(*this, target, fromCp1250(text));
 }
 
 } // namespace vorpanel

@@ -46,8 +46,8 @@ public:
     // Closes the dialog; nothing is stored.
     void bAnulujClick();
 
-    // Sets one target of the dialog's language table ("GroupBox1.Caption", "bOK.Caption",
-    // "bAnuluj.Caption", "TfSetPort.Caption") to Windows-1250 text; false for another name.
+    // Sets one target of the dialog's text table (portDialogTextTable) to Windows-1250 text:
+    // the widget it names; false when it names none.
     bool setLanguageText(std::string_view target, const std::string& text);
 
     // Controls, under their design names.
