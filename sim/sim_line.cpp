@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <system_error>
 #include <termios.h>
@@ -44,13 +45,48 @@ SimLine::SimLine(int fd) : fd_(fd) {
         throw std::system_error(e, std::generic_category(), "fcntl O_NONBLOCK");
     }
     char name[128];
-    if (ptsname_r(fd_, name, sizeof name) == 0)
+    if (ptsname_r(fd_, name, sizeof name) == 0) {
         slavePath_ = name;
+        const bool held = farEndHeld();
+        peerFd_ = ioctl(fd_, TIOCGPTPEER, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (peerFd_ >= 0) {
+            watchFd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            if (watchFd_ < 0 ||
+                inotify_add_watch(watchFd_, slavePath_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+                // Without the watch nobody could be told apart from a listener.
+                if (watchFd_ >= 0)
+                    ::close(watchFd_);
+                watchFd_ = -1;
+                ::close(peerFd_);
+                peerFd_ = -1;
+            }
+            listeners_ = held ? 1 : 0;
+        }
+    }
+}
+
+bool SimLine::farEndHeld() const {
+    // A master reports a hang-up once its far end was opened and closed again; a far end
+    // never opened looks like one held, so look by opening it once (refused: held
+    // exclusively).
+    pollfd p{fd_, POLLOUT, 0};
+    if (poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0)
+        return false;
+    const int probe = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (probe < 0)
+        return errno == EBUSY;
+    ::close(probe);
+    p.revents = 0;
+    return !(poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0);
 }
 
 SimLine::~SimLine() {
     if (fd_ >= 0)
         ::close(fd_);
+    if (peerFd_ >= 0)
+        ::close(peerFd_);
+    if (watchFd_ >= 0)
+        ::close(watchFd_);
     ::close(stopFd_);
 }
 
@@ -74,8 +110,38 @@ bool SimLine::pause(SimClock::time_point deadline) {
 bool SimLine::listenerGone() const {
     if (fd_ < 0 || !isPseudoTerminal())
         return false;
+    if (watchFd_ >= 0) {
+        alignas(inotify_event) char events[4096];
+        for (;;) {
+            const ssize_t n = ::read(watchFd_, events, sizeof events);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->mask & IN_OPEN)
+                    ++listeners_;
+                if ((e->mask & IN_CLOSE) && listeners_ > 0)
+                    --listeners_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        return listeners_ == 0;
+    }
     pollfd p{fd_, POLLOUT, 0};
     return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP) != 0;
+}
+
+int SimLine::unreadByFarEnd() const {
+    if (peerFd_ < 0)
+        return -1;
+    // poll() hands bytes still on their way from the master to the line discipline first,
+    // so that the count after it is whole.
+    pollfd p{peerFd_, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    int queued = 0;
+    if (ready < 0 || ioctl(peerFd_, FIONREAD, &queued) != 0)
+        return -1;
+    return queued > 0 || (ready > 0 && (p.revents & POLLIN)) ? std::max(queued, 1) : 0;
 }
 
 void SimLine::dropUnread() {
@@ -85,7 +151,9 @@ void SimLine::dropUnread() {
     // but bytes that reached a slave nobody holds wait for its next opener and only a
     // flush on the slave side drops them.
     tcflush(fd_, TCOFLUSH);
-    if (isPseudoTerminal()) {
+    if (peerFd_ >= 0) {
+        tcflush(peerFd_, TCIFLUSH);
+    } else if (isPseudoTerminal()) {
         int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (slave >= 0) {
             tcflush(slave, TCIFLUSH);
@@ -239,33 +307,21 @@ void SimLine::hangUp() {
         return;
     if (isPseudoTerminal()) {
         // Closing the master discards what the far end has not read yet, so first wait
-        // (boundedly) until its input queue is empty. FIONREAD alone misses bytes still in
-        // flight from the master (a busy machine can hold them back for long); poll() on
-        // the slave hands those to the line discipline first, so after it the count is
-        // whole. The short quiet period is a margin on top.
-        int query = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // (boundedly) until it has read everything; a short quiet period is a margin on
+        // top. Without the peer descriptor (an old system) the line closes at once.
         const auto giveUp = SimClock::now() + std::chrono::seconds(10);
         const auto quiet = std::chrono::milliseconds(30);
         auto emptySince = SimClock::now();
-        if (query >= 0) {
-            while (SimClock::now() < giveUp && !stop_.load() && !listenerGone()) {
-                pollfd p{query, POLLIN, 0};
-                const int ready = poll(&p, 1, 0);
-                int queued = 0;
-                if (ready < 0 || ioctl(query, FIONREAD, &queued) != 0)
-                    break;
-                auto now = SimClock::now();
-                if (queued > 0 || (ready > 0 && (p.revents & POLLIN)))
-                    emptySince = now;
-                else if (now - emptySince >= quiet)
-                    break;
-                pause(now + std::chrono::milliseconds(2));
-            }
-            ::close(query);
-        } else {
-            // The far end holds the line exclusively and we may not look: give the reader
-            // a fixed grace period instead.
-            pause(SimClock::now() + std::chrono::milliseconds(500));
+        while (peerFd_ >= 0 && SimClock::now() < giveUp && !stop_.load() && !listenerGone()) {
+            const int unread = unreadByFarEnd();
+            if (unread < 0)
+                break;
+            const auto now = SimClock::now();
+            if (unread > 0)
+                emptySince = now;
+            else if (now - emptySince >= quiet)
+                break;
+            pause(now + std::chrono::milliseconds(2));
         }
     } else {
         tcdrain(fd_);

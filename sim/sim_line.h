@@ -50,13 +50,14 @@ public:
     // requested.
     WaitResult waitInput(std::string& into, SimClock::time_point deadline);
 
-    // Whether a pseudo-terminal master has lost its far end (it was opened and closed).
+    // Whether nobody holds the far end of a pseudo-terminal (never opened, or closed again).
     bool listenerGone() const;
     // Drops bytes written but not yet read by the far end (stale announcements, what
     // nobody heard).
     void dropUnread();
 
-    // Closes the line once the far end has taken what was written (bounded wait).
+    // Closes the line once the far end has taken what was written (bounded wait). Works
+    // for any user, also while the far end holds the line exclusively.
     void hangUp();
 
     bool isOpen() const { return fd_ >= 0; }
@@ -70,8 +71,22 @@ private:
     SendResult sendBytes(std::string_view bytes, bool payload);
     SendResult writeAll(const char* data, std::size_t n);
 
+    // Bytes written to the far end that it has not read yet; -1 when that cannot be known.
+    int unreadByFarEnd() const;
+    // Whether someone holds the far end of the pseudo-terminal now.
+    bool farEndHeld() const;
+
     int fd_ = -1;
     int stopFd_ = -1;
+    // A pseudo-terminal's own descriptor of its far end, taken from the master before anyone
+    // else opens it (so an exclusive listener cannot keep it out): through it the line sees
+    // what the listener has not read and drops what nobody heard, without opening the
+    // device path. -1 when not a pseudo-terminal or the system cannot give one.
+    int peerFd_ = -1;
+    // Opens and closes of the far end by others, watched because the peer descriptor keeps
+    // the far end open, so the master no longer reports a hang-up when they leave.
+    int watchFd_ = -1;
+    mutable int listeners_ = 0;
     std::atomic<bool> stop_{false};
     std::string slavePath_;
     bool primed_ = false;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <thread>
+
+#include <sys/ioctl.h>
 
 namespace vorpanel::sim {
 namespace {
@@ -32,6 +35,30 @@ TEST(SimLine, HangUpLimitSpansSeveralSends) {
     reader.join();
     EXPECT_TRUE(hungUp);
     EXPECT_EQ(host.received, "Running\nabcdefghij");
+}
+
+// The far end holds the line exclusively, as the console does, and is slow to read (a
+// busy machine): the hang-up still waits until it has read everything, for any user.
+TEST(SimLine, HangUpWaitsForASlowExclusiveReader) {
+    PseudoTerminal pty;
+    SimLine line(pty.releaseMaster()); // the simulator's line is there before the console
+    HostSide host(pty);
+    ASSERT_EQ(ioctl(host.fd(), TIOCEXCL), 0);
+    line.setHangupAfter(6);
+    std::atomic<bool> sending{false};
+    bool hungUp = false;
+    std::thread reader([&] {
+        while (!sending.load())
+            std::this_thread::yield();
+        // Longer than any fixed grace a hang-up could allow itself.
+        std::this_thread::sleep_for(800ms);
+        hungUp = host.readToHangUp();
+    });
+    sending.store(true);
+    EXPECT_EQ(line.send("abcdef", true), SendResult::HungUp);
+    reader.join();
+    EXPECT_TRUE(hungUp);
+    EXPECT_EQ(host.received, "abcdef");
 }
 
 TEST(SimLine, WaitInputReturnsWhatArrives) {

@@ -5,11 +5,13 @@
 #include "sim/fst_printout.h"
 #include "sim/garbage.h"
 #include "sim/iv_printout.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +27,12 @@ namespace {
 
 using testing::kPatience;
 
-const char* const kProgram = VORPANEL_BINARY_DIR "/sim/vorpanel-sim";
+// The built program, or a copy named by VORPANEL_SIM_PROGRAM (the run as an unprivileged
+// user uses one where that user may run it).
+const char* const kProgram = [] {
+    const char* copy = std::getenv("VORPANEL_SIM_PROGRAM");
+    return copy != nullptr && *copy != '\0' ? copy : VORPANEL_BINARY_DIR "/sim/vorpanel-sim";
+}();
 
 // A running vorpanel-sim with its stdout on a pipe.
 class SimProcess {
@@ -141,9 +148,8 @@ TEST(SimProgram, FstPlaysOnANewPseudoTerminalUntilSigterm) {
 }
 
 TEST(SimProgram, ClockLogFileAndSigint) {
-    const std::filesystem::path log =
-        std::filesystem::path(VORPANEL_BINARY_DIR) / "tests" / "sim" / "clock-log-test.txt";
-    std::filesystem::remove(log);
+    const vorpanel::test::TempDir folder("vorpanel-sim-clock-log");
+    const std::filesystem::path log = folder.path("clock-log.txt");
     SimProcess sim({"--fst", "--interval", "20", "--clock-log", log.string()});
     ASSERT_TRUE(sim.started());
     SlaveEnd host(sim.line());
