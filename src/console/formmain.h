@@ -58,46 +58,89 @@ public:
            MainWindowOptions options = {});
     ~TfMain() override;
 
-    // Settings store.
+    // Handlers and operations keep the names of the window's design (see docs/HACKING.md);
+    // each says what it does and which controls or events call it.
+
+    // The setting `name` of the store ("" when missing). Construction, connection routine.
     std::string ReadSetting(std::string_view name) const;
+    // Stores the setting `name`. Mode switch, language menu.
     void WriteSetting(std::string_view name, std::string_view value);
 
-    // The connection routine: stops both components, reads port and mode, selects the
-    // mode's button and activates the mode's component.
+    // The connection routine (not a show handler): stops both links, reads CommPort and FST,
+    // selects the mode's radio button and starts the mode's link. Called once after the window
+    // is first shown, by the mode switch and after the port dialog was confirmed.
     void FormShow();
-    // The mode switch (any of the three radio buttons).
+    // The mode switch: stores the selected mode, enables the clock tool for the FST modes and
+    // runs the connection routine. Radio buttons rbASIV, rbFST_MEM, rbFST_TEST.
     void rbASIVClick();
 
-    // Commands.
+    // Runs the port dialog, then the connection routine when it was confirmed. Menu
+    // "Ustawienia" / "Port" (Port1), toolbar bSetPort.
     void Port1Click();
+    // Sets the text page's font size. Font-size box ComboBox1.
     void ComboBox1Change();
+    // Clears the FST table and the text page. Menu "Edycja" / "Wyczyść" (Wyczy1), popup
+    // "Wyczyść" (Wyczy2), toolbar bClear.
     void Wyczy1Click();
+    // Closes the window, which ends the program. Menu "Plik" / "Zamknij" (Zamknij1).
     void Zamknij1Click();
+    // Opens the maker's page for the current language. Logo AdvPicture1, menu "WWW" /
+    // "Zentor International" (ZentorInternational1).
     void AdvPicture1Click();
+    // Opens the product page. Menu "WWW" / "Strona domowa produktu" (Stronadomowaproduktu1,
+    // hidden).
     void Stronadomowaproduktu1Click();
+    // Opens the Omberly page. Menu "WWW" / "Omberly" (Omberly1, hidden).
     void Omberly1Click();
+    // Saves the text page as an enciphered data file (.zdf). Menu "Plik" / "Zapisz"
+    // (Zapisz1), popup "Zapisz" (Zapisz2), toolbar bSave.
     void bSaveClick();
+    // Opens an enciphered data file into the text page; a bad file empties the page and shows
+    // BadFileMessage. Menu "Plik" / "Otwórz" (Otwrz1), popup "Otwórz" (Otwrz2), toolbar bOpen.
     void bOpenClick();
+    // Saves the text page as plain text, not enciphered. Hidden menu "Plik" / "Bez
+    // szyfrowania" / "Zapisz" (Zapisz3).
     void Zapisz3Click();
+    // Opens a plain text file into the text page (not a data file: that is bOpenClick).
+    // Hidden menu "Plik" / "Bez szyfrowania" / "Otwórz" (Otworz1).
     void Otworz1Click();
+    // Prints the page in front: the text page, or the FST table with its print settings.
+    // Menu "Plik" / "Drukuj" (Drukuj1), toolbar bPrint.
     void bPrintClick();
+    // Exports the FST table as an XLSX workbook. Menu "Plik" / "Eksportuj do XLS"
+    // (ZapiszdoXLS1).
     void ZapiszdoXLS1Click();
+    // Exports the FST table as CSV. Menu "Plik" / "Eksportuj do CSV" (EksportujdoCSV1).
     void EksportujdoCSV1Click();
+    // Edits and stores the table print settings (Vorpanel.ini). Menu "Plik" / "Ustawienia
+    // wydruku tabeli" (Ustawieniawydrukutabeli1).
     void Ustawieniawydrukutabeli1Click();
+    // Stops the FST link, runs the FST clock dialog on its port, starts the link again.
+    // Menu "Narzędzia" / "FST - zmiana daty i czasu" (FSTzmianadatyiczasu1, FST modes only).
     void FSTzmianadatyiczasu1Click();
 
-    // Languages.
+    // Fills the menu "Język" (Jzyk1) with the sections of lang.ini. Construction.
     void BuildLanguageMenu();
+    // Stores the chosen language and applies its texts. An item of the menu "Język".
     void LanguageItemClick(QAction* item);
+    // Applies the current language's texts to the window (its text table, the find bars).
+    // Construction, LanguageItemClick.
     void ApplyLanguageTexts();
     // Sets one target of the window's text table (lang/texttables.h) to Windows-1250 text: a
     // text slot, a column header of the FST table or a widget; false when it names none.
+    // ApplyLanguageTexts.
     bool setLanguageText(std::string_view target, const std::string& text);
 
-    // Component events.
+    // A received chunk: appended to the text page as it came, or in the mode "FST - Test" as a
+    // printout (Slovak labels relabelled). AsIV's OnData, from its reader's hand-off.
     void AsIVData(TAlcosensor* Sender, const char* buffer);
+    // A link error: the error box (for a failed open with the device, the system's reason and
+    // what to do), one at a time. AsIV's OnError; AsFSTError passes its errors on to it.
     void AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorCode, int ErrorCodeExt);
+    // A downloaded FST record: its lines on the text page and its row in the table, with the
+    // progress in the status bar. AsFST's OnItem.
     void AsFSTItem(TAlcosensor* Sender, TASFSTData* Item);
+    // AsFST's OnError: as AsIVError.
     void AsFSTError(TAlcosensor* Sender, const std::string& Error, int ErrorCode, int ErrorCodeExt);
 
     // Brings the widgets up to date with the text page and the table now (the display
