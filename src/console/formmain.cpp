@@ -12,6 +12,7 @@
 #include "console/logic/web_links.h"
 #include "console/print_command.h"
 #include "console/regional_format.h"
+#include "console/table_columns.h"
 #include "console/table_print_settings_dialog.h"
 #include "console/text_page_view.h"
 #include "console/utf8_text.h"
@@ -93,9 +94,16 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
     languageName_ = initialLanguageName(ReadSetting(kLanguageSetting));
     BuildLanguageMenu();
     ApplyLanguageTexts();
+    tableColumns->start();
+    restoreWindowState();
 
     displayTimer_.setInterval(50);
-    connect(&displayTimer_, &QTimer::timeout, this, [this] { gridModel->sync(); });
+    connect(&displayTimer_, &QTimer::timeout, this, [this] {
+        gridModel->sync();
+        if (!table_.cell(0, 1).empty()) {
+            tableColumns->rowsShown();
+        }
+    });
     displayTimer_.start();
     updateStatus();
 }
@@ -330,10 +338,7 @@ void TfMain::buildPages() {
     Grid->horizontalHeader()->setFont(headerFont);
     Grid->verticalHeader()->setVisible(false);
     Grid->verticalHeader()->setDefaultSectionSize(20);
-    const int widths[kFstColumnCount] = {84, 54, 76, 66, 132, 61, 87};
-    for (int c = 0; c < static_cast<int>(kFstColumnCount); ++c) {
-        Grid->setColumnWidth(c, widths[c]);
-    }
+    tableColumns = new TableColumns(Grid, settings_, this);
     gridLayout->addWidget(Grid);
     AdvOfficePager1->addTab(AdvOfficePager12, u8("Tabela FST"));
     row->addWidget(AdvOfficePager1, 1);
@@ -513,11 +518,13 @@ void TfMain::ComboBox1Change() {
     QFont font = Memo->font();
     font.setPointSize(size);
     Memo->setFont(font);
+    rememberWindowState(kTextPageFontSizeSetting, std::to_string(size));
 }
 
 void TfMain::Wyczy1Click() {
     table_.clear();
     gridModel->reset();
+    tableColumns->newDownload();
     page_.clear();
     Memo->refresh();
 }
@@ -701,6 +708,7 @@ void TfMain::ApplyLanguageTexts() {
                        });
     findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
     gridModel->headersChanged();
+    tableColumns->headersChanged();
     menuBar()->update();
     updateStatus();
 }
@@ -769,6 +777,9 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
     if (Item == nullptr) {
         return;
     }
+    if (Item->RecordsReceived <= 1) {
+        tableColumns->newDownload();
+    }
     const FstBlock block = buildFstBlock(fstRecordOf(*Item), fstTexts(), regionalFormat());
     for (const std::string& line : block.lines) {
         page_.addLine(line);
@@ -781,6 +792,9 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
 
 void TfMain::refreshDisplay() {
     gridModel->sync();
+    if (!table_.cell(0, 1).empty()) {
+        tableColumns->rowsShown();
+    }
     Memo->refresh();
 }
 

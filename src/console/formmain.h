@@ -33,11 +33,15 @@ class QToolButton;
 
 namespace vorpanel {
 
+inline constexpr std::string_view kWindowGeometrySetting = "Window/Geometry";
+inline constexpr std::string_view kTextPageFontSizeSetting = "TextPage/FontSize";
+
 class ConsoleDialogs;
 class Dispatcher;
 class FindCommand;
 class FstTableModel;
 class SettingsStore;
+class TableColumns;
 class TextPageView;
 
 struct MainWindowOptions {
@@ -207,14 +211,19 @@ public:
     FstTableModel* gridModel = nullptr;
     QLabel* statusLink = nullptr;
     QLabel* statusProgress = nullptr;
-    FindCommand* findCommand = nullptr; // "Edycja" / "Znajdź" and the find bars
+    FindCommand* findCommand = nullptr;   // "Edycja" / "Znajdź" and the find bars
+    TableColumns* tableColumns = nullptr; // widths of the table's columns
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildLayout();
+    // Size, position, maximised state and the text page's font size of the last run.
+    void restoreWindowState();
+    void rememberWindowState(std::string_view name, std::string_view value);
     void buildMenus();
     void buildToolbar();
     void buildPages();
