@@ -6,6 +6,7 @@
 
 #include "console/fst_table_model.h"
 #include "console/settings_qt.h"
+#include "console/table_columns.h"
 #include "console/text_page_view.h"
 #include "datafile/datafile.h"
 #include "platform/qt/qstring_cp1250.h"
@@ -87,9 +88,11 @@ private slots:
         QCOMPARE(w.AdvOfficePager1->tabPosition(), QTabWidget::South);
         QCOMPARE(w.gridModel->columnCount(), 7);
         QCOMPARE(w.gridModel->rowCount(), 1);
-        const int widths[] = {84, 54, 76, 66, 132, 61, 87};
+        // The design widths scaled to the table's font and the screen (the rule itself is
+        // the table columns test's).
+        const ColumnWidths widths = startColumnWidths(w.tableColumns->measures());
         for (int c = 0; c < 7; ++c) {
-            QCOMPARE(w.Grid->columnWidth(c), widths[c]);
+            QCOMPARE(w.Grid->columnWidth(c), widths[std::size_t(c)]);
         }
         QVERIFY(w.Grid->isSortingEnabled());
         QCOMPARE(w.AdvPicture1->width(), 95);
