@@ -158,6 +158,8 @@ public:
     const TablePrintSettings& tablePrintSettings() const { return tablePrintSettings_; }
     std::filesystem::path languageFile() const;
     TextPage& textPage() { return page_; }
+    // The lines of the text page as the print command prints them.
+    std::vector<std::string> textPageLines() const;
     FstTable& table() { return table_; }
     TAlcosensorIV& AsIV() { return *asIV_; }
     TAlcosensorFST& AsFST() { return *asFST_; }
@@ -235,7 +237,6 @@ private:
     void runGuarded(const std::function<void()>& command);
     void updateStatus();
     FstTexts fstTexts() const;
-    std::vector<std::string> textPageLines() const;
     RegionalFormat regionalFormat() const;
     SheetDateFormats sheetDateFormats() const;
     QString dataFileFilter() const;

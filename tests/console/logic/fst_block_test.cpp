@@ -266,6 +266,73 @@ TEST(FstTable, SortStyles) {
     EXPECT_EQ(fstColumnSortStyle(1), SortStyle::Alphabetic);
 }
 
+// Every column in both directions, over rows with a date, without one and with an
+// impossible one; rows are told apart by their test number.
+TEST(FstTable, SortingByEveryColumn) {
+    struct Input {
+        std::int32_t serial;
+        const char* protocol;
+        std::int32_t test;
+        float result;
+        FstTime time;
+        const char* type;
+        const char* status;
+    };
+    const Input inputs[] = {
+        {300, "beta", 10, 0.081F, {5, 4, 3, 2, 1, 26}, "Passive", "b"},     // A
+        {20, "Alfa", 9, 0.0F, {59, 59, 23, 31, 12, 25}, "Road block", "C"}, // B
+        {-5, "gamma", 100, 1.234F, {0, 0, 0, 0, 0, 0}, "Subject", "a"},     // C: no date
+        {1000, "Delta", 8, 0.5F, {0, 0, 0, 31, 2, 26}, "xyz", "B2"},        // D: 31 February
+    };
+    FstTable table;
+    for (const Input& in : inputs) {
+        FstRecord r = record();
+        r.serialNumber = in.serial;
+        r.protocol = in.protocol;
+        r.testNumber = in.test;
+        r.result = in.result;
+        r.time = in.time;
+        r.testType = in.type;
+        r.testStatus = in.status;
+        table.addRecord(buildFstBlock(r, texts(), {}));
+    }
+    struct Case {
+        std::size_t column;
+        bool ascending;
+        std::vector<std::string> tests; // the test numbers from row 1 down
+    };
+    const Case cases[] = {
+        {0, true, {"100", "9", "10", "8"}},
+        {0, false, {"8", "10", "9", "100"}},
+        {1, true, {"9", "10", "8", "100"}},
+        {1, false, {"100", "8", "10", "9"}},
+        {2, true, {"8", "9", "10", "100"}},
+        {2, false, {"100", "10", "9", "8"}},
+        {3, true, {"9", "10", "8", "100"}},
+        {3, false, {"100", "8", "10", "9"}},
+        // Rows without a valid date come first, in the order they had.
+        {4, true, {"100", "8", "9", "10"}},
+        {4, false, {"10", "9", "100", "8"}},
+        {5, true, {"100", "10", "9", "8"}},
+        {5, false, {"8", "9", "10", "100"}},
+        {6, true, {"100", "10", "8", "9"}},
+        {6, false, {"9", "8", "10", "100"}},
+    };
+    for (const Case& c : cases) {
+        // From the same starting order each time, so that the rows without a date show
+        // the order they keep.
+        FstTable sorted = table;
+        sorted.sortBy(c.column, c.ascending);
+        std::vector<std::string> tests;
+        for (std::size_t row = 1; row < sorted.rowCount(); ++row) {
+            tests.push_back(sorted.cell(2, row));
+        }
+        EXPECT_EQ(tests, c.tests) << "column " << c.column << (c.ascending ? " up" : " down");
+    }
+    EXPECT_EQ(table.cell(4, 3), "");                  // no date: an empty cell
+    EXPECT_EQ(table.cell(4, 4), "31/02/26 00:00:00"); // impossible: the numbers received
+}
+
 TEST(FstTable, RevisionFollowsChanges) {
     FstTable table;
     const auto start = table.revision();

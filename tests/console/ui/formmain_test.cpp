@@ -376,6 +376,47 @@ private slots:
         QCOMPARE(w.textPage().text(), std::string("A\r\nB"));
     }
 
+    // "FST - Test" printouts with CR LF in them (shown as CR CR LF) and CRs at the end of a
+    // chunk: the page text does not depend on where the chunks were cut, and the page shows
+    // and prints the same lines.
+    void fstTestCrCrLf_data() {
+        QTest::addColumn<QStringList>("chunks");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        const QStringList ab{QStringLiteral("a"), QStringLiteral("b")};
+        QTest::newRow("a CR LF b") << QStringList{"a\r\nb"} << "a\r\r\nb" << ab;
+        QTest::newRow("a CR | LF b") << QStringList{"a\r", "\nb"} << "a\r\r\nb" << ab;
+        QTest::newRow("a | CR | LF | b") << QStringList{"a", "\r", "\n", "b"} << "a\r\r\nb" << ab;
+        QTest::newRow("a CR") << QStringList{"a\r"} << "a\r" << QStringList{"a"};
+        QTest::newRow("CR LF") << QStringList{"\r\n"} << "\r\r\n" << QStringList{""};
+        QTest::newRow("CR | LF") << QStringList{"\r", "\n"} << "\r\r\n" << QStringList{""};
+        QTest::newRow("a LF | CR LF b")
+            << QStringList{"a\n", "\r\nb"} << "a\r\n\r\r\nb" << QStringList{"a", "", "b"};
+    }
+    void fstTestCrCrLf() {
+        QFETCH(QStringList, chunks);
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        WindowFixture f;
+        TfMain& w = *f.window;
+        w.rbFST_TEST->setChecked(true);
+        for (const QString& chunk : chunks) {
+            const std::string bytes = chunk.toStdString();
+            w.AsIVData(&w.AsIV(), bytes.c_str());
+        }
+        QCOMPARE(QString::fromStdString(w.textPage().text()), text);
+        QStringList printed;
+        for (const std::string& line : w.textPageLines()) {
+            printed << QString::fromStdString(line);
+        }
+        QCOMPARE(printed, lines);
+        QStringList shown;
+        for (std::size_t i = 0; i < std::size_t(lines.size()); ++i) {
+            shown << QString::fromStdString(std::string(w.textPage().line(i)));
+        }
+        QCOMPARE(shown, lines);
+    }
+
     void slovakRelabelling() {
         WindowFixture f([](MemorySettingsStore& s) { s.write("Jezyk", "Slovensky"); });
         TfMain& w = *f.window;
