@@ -4,6 +4,14 @@
 #include "devicelink/alcosensor_texts.h"
 #include "link_test_support.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace vorpanel {
 namespace {
 
@@ -20,6 +28,17 @@ protected:
 
     PortResolver toPty(std::uint32_t port) {
         return [this, port](std::uint32_t n) { return n == port ? pty.slavePath() : ""; };
+    }
+
+    // The real unplug path: the device node hangs up under the open descriptor (as a
+    // pulled USB adapter does) while the other end stays; a read then returns 0 with
+    // POLLHUP. Only root may open a second descriptor past the link's exclusive hold.
+    static bool canHangUpTheDevice() { return ::geteuid() == 0; }
+    void hangUpTheDevice() {
+        const int second = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(second, 0) << std::strerror(errno);
+        EXPECT_EQ(::ioctl(second, TIOCVHANGUP), 0) << std::strerror(errno);
+        ::close(second);
     }
 
     termios lineNow() {
@@ -149,6 +168,88 @@ TEST_F(PtyLink, HangUpMidDownloadEndsTheLinkWithTheDisconnectError) {
     EXPECT_EQ(events[events.size() - 2], "error");
     EXPECT_EQ(events.back(), "deactivate");
     EXPECT_FALSE(fst.GetActive());
+}
+
+// A port whose reads are counted, over the real serial layer.
+SerialOpener countingOpener(std::shared_ptr<std::atomic<int>> reads) {
+    class Counting final : public SerialPort {
+    public:
+        Counting(std::unique_ptr<SerialPort> port, std::shared_ptr<std::atomic<int>> reads)
+            : port_(std::move(port)), reads_(std::move(reads)) {}
+        bool getTimeouts(SerialTimeouts& t) override { return port_->getTimeouts(t); }
+        bool setTimeouts(const SerialTimeouts& t) override { return port_->setTimeouts(t); }
+        bool setLineState(const SerialLineState& s) override { return port_->setLineState(s); }
+        ReadResult read(void* buffer, std::size_t size) override {
+            ++*reads_;
+            return port_->read(buffer, size);
+        }
+        WriteResult write(const void* data, std::size_t size) override {
+            return port_->write(data, size);
+        }
+        void close() override { port_->close(); }
+        bool isOpen() const override { return port_->isOpen(); }
+        bool isTerminal() const override { return port_->isTerminal(); }
+
+    private:
+        std::unique_ptr<SerialPort> port_;
+        std::shared_ptr<std::atomic<int>> reads_;
+    };
+    return [reads](const std::string& path, SerialAccess access, SerialOpenError& error) {
+        std::unique_ptr<SerialPort> port = openSerialDevice(path, access, error);
+        return port
+                   ? std::unique_ptr<SerialPort>(std::make_unique<Counting>(std::move(port), reads))
+                   : nullptr;
+    };
+}
+
+// The device hangs up under the link in each of its reading places: the handshake, the
+// parser's read step, the raw path. The link ends with the disconnect text, codes 0 and 0
+// and OnDeactivate, after a bounded number of reads (a hung-up device must not be polled).
+TEST_F(PtyLink, TheDeviceHangingUpUnderTheLinkEndsItWherever) {
+    if (!canHangUpTheDevice()) {
+        GTEST_SKIP() << "hanging up the device under the link's exclusive hold needs root";
+    }
+    enum class Where { Handshake, ReadStep, RawPath };
+    for (const Where where : {Where::Handshake, Where::ReadStep, Where::RawPath}) {
+        log = EventLog{};
+        auto reads = std::make_shared<std::atomic<int>>(0);
+        std::unique_ptr<TAlcosensor> link;
+        if (where == Where::RawPath) {
+            auto iv = std::make_unique<TAlcosensorIV>(ui, toPty(5));
+            log.watch(*iv);
+            iv->ParserEnabled = false;
+            link = std::move(iv);
+        } else {
+            auto fst = std::make_unique<TAlcosensorFST>(ui, toPty(5));
+            log.watch(*fst);
+            link = std::move(fst);
+        }
+        link->PortSzeregowy = 5;
+        link->SetSerialOpener(countingOpener(reads));
+        link->SetActive(true);
+        ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
+        if (where == Where::ReadStep) {
+            handshake();
+            pty.send("Tests: 2\n");
+            ASSERT_TRUE(serveUntil([&] { return log.data.size() == 2; }));
+        } else {
+            pty.send("x");
+            ASSERT_TRUE(serveUntil([&] { return !log.data.empty(); }));
+        }
+        const int before = reads->load();
+        hangUpTheDevice();
+        ASSERT_TRUE(serveUntil([&] { return log.has("deactivate"); }));
+        EXPECT_EQ(log.error, disconnectedText(5));
+        EXPECT_EQ(log.errorCode, 0);
+        EXPECT_EQ(log.errorCodeExt, 0);
+        const auto events = log.withoutData();
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(events[events.size() - 2], "error");
+        EXPECT_EQ(events.back(), "deactivate");
+        EXPECT_LE(reads->load() - before, 3) << "reads after the hang-up";
+        ASSERT_TRUE(serveUntilReadersEnded());
+        EXPECT_FALSE(link->GetActive());
+    }
 }
 
 TEST_F(PtyLink, HangUpWhileWaitingForTheHandshakeEndsTheLinkToo) {

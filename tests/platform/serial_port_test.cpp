@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -169,6 +170,27 @@ TEST(SerialPort, HangUpIsReportedAsGoneNotAsSilence) {
         EXPECT_EQ(std::string(buffer, r.count), "tail"); // what came before the hang-up
         r = port->read(buffer, sizeof buffer);
     }
+    EXPECT_EQ(r.status, ReadStatus::Gone);
+    EXPECT_EQ(r.count, 0u);
+}
+
+// The device node hangs up under the open port while the other end stays (a pulled USB
+// adapter): the read reports the device gone, not silence.
+TEST(SerialPort, TheDeviceHangingUpIsGoneNotSilence) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "hanging up the device under the port's exclusive hold needs root";
+    }
+    PtyPair pty;
+    SerialOpenError error;
+    auto port = openSerialDevice(pty.slavePath(), SerialAccess::ReadWrite, error);
+    ASSERT_TRUE(port);
+    ASSERT_TRUE(port->setTimeouts(readTimeout100()));
+    const int second = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(::ioctl(second, TIOCVHANGUP), 0);
+    ::close(second);
+    char buffer[16];
+    const ReadResult r = port->read(buffer, sizeof buffer);
     EXPECT_EQ(r.status, ReadStatus::Gone);
     EXPECT_EQ(r.count, 0u);
 }

@@ -8,7 +8,10 @@
 
 #include <utility>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace vorpanel {
 namespace {
@@ -76,6 +79,28 @@ TEST(SerialClockLine, AQuietLineReadsNothing) {
         got = line->read(buffer, sizeof buffer).count;
     }
     EXPECT_EQ(std::string(buffer, got), "Running\n");
+}
+
+// The device hangs up under the clock line (a pulled adapter): a read says the device has
+// gone, at once, not an endless run of empty reads.
+TEST(SerialClockLine, TheDeviceHangingUpIsSeen) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "hanging up the device under the line's exclusive hold needs root";
+    }
+    PtyPair pty;
+    std::unique_ptr<ClockLine> line = openerOf(pty)(1);
+    ASSERT_TRUE(line->applyTimeouts());
+    ASSERT_TRUE(line->applyFstLineState());
+    const int second = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(::ioctl(second, TIOCVHANGUP), 0);
+    ::close(second);
+    char buffer[16];
+    bool gone = false;
+    for (int i = 0; i < 3 && !gone; ++i) {
+        gone = line->read(buffer, sizeof buffer).gone;
+    }
+    EXPECT_TRUE(gone);
 }
 
 } // namespace
