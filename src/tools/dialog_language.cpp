@@ -2,28 +2,37 @@
 
 #include "lang/texttables.h"
 
+#include <span>
 #include <utility>
 
 namespace vorpanel {
 
-TfSetPort::TextApplier portDialogLanguage(std::filesystem::path languageFile,
-                                          std::string languageName) {
-    return [file = std::move(languageFile), name = std::move(languageName)](TfSetPort& dialog) {
-        applyLanguageTexts(portDialogTextTable(), file, name,
+namespace {
+
+template <typename Dialog>
+std::function<void(Dialog&)> dialogLanguage(std::span<const LanguageTextRow> table,
+                                            std::filesystem::path languageFile,
+                                            std::string languageName) {
+    return [table, file = std::move(languageFile), name = std::move(languageName)](Dialog& dialog) {
+        applyLanguageTexts(table, file, name,
                            [&](std::string_view target, const std::string& text) {
                                dialog.setLanguageText(target, text);
                            });
     };
 }
 
+} // namespace
+
+TfSetPort::TextApplier portDialogLanguage(std::filesystem::path languageFile,
+                                          std::string languageName) {
+    return dialogLanguage<TfSetPort>(portDialogTextTable(), std::move(languageFile),
+                                     std::move(languageName));
+}
+
 TfSetDate::TextApplier dateDialogLanguage(std::filesystem::path languageFile,
                                           std::string languageName) {
-    return [file = std::move(languageFile), name = std::move(languageName)](TfSetDate& dialog) {
-        applyLanguageTexts(dateDialogTextTable(), file, name,
-                           [&](std::string_view target, const std::string& text) {
-                               dialog.setLanguageText(target, text);
-                           });
-    };
+    return dialogLanguage<TfSetDate>(dateDialogTextTable(), std::move(languageFile),
+                                     std::move(languageName));
 }
 
 } // namespace vorpanel

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -24,16 +23,13 @@ constexpr std::chrono::milliseconds kServeRound{500};
 
 TfSetDate::TfSetDate(QWidget* owner, int portNumber, SetDateServices services,
                      TextApplier applyTexts)
-    : QDialog(owner), portNumber_(portNumber), services_(std::move(services)),
+    : FixedDialog(owner), portNumber_(portNumber), services_(std::move(services)),
       applyTexts_(std::move(applyTexts)) {
     if (services_.dispatcher == nullptr) {
         throw std::invalid_argument("TfSetDate needs a dispatcher");
     }
     setObjectName("fSetDate");
     setWindowTitle(QStringLiteral("FST - zmiana daty i czasu"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
     setFixedSize(301, 102);
 
     AdvPanel1 = new QWidget(this);
@@ -63,13 +59,6 @@ TfSetDate::TfSetDate(QWidget* owner, int portNumber, SetDateServices services,
 
 TfSetDate::~TfSetDate() {
     stopThreadAndWait();
-}
-
-void TfSetDate::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 void TfSetDate::FormShow() {

@@ -8,8 +8,7 @@
 #include "tools/core/clock_line.h"
 #include "tools/core/set_clock_command.h"
 #include "tools/core/set_date_thread.h"
-
-#include <QDialog>
+#include "tools/fixed_dialog.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,6 @@
 
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class QCloseEvent;
 
 namespace vorpanel {
@@ -34,7 +32,7 @@ struct SetDateServices {
 
 // The message slots (PortOpenFailedText, TimeoutsFailedText, PortSetupFailedText,
 // DateSetText) are the dialog's own members, filled from the language file at each showing.
-class TfSetDate : public QDialog, public DateDialogTextSlots {
+class TfSetDate : public FixedDialog, public DateDialogTextSlots {
     Q_OBJECT
 public:
     // Sets the dialog's language texts; runs at each showing, before the thread starts.
@@ -47,7 +45,7 @@ public:
     ~TfSetDate() override;
 
     // On show: texts, then the thread unless one runs.
-    void FormShow();
+    void FormShow() override;
     // "Zamknij": stops the thread within one read, waits for it, then closes.
     void AdvGlowButton2Click();
     // Whether the thread runs (its reference is set).
@@ -66,7 +64,6 @@ public:
     void reject() override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

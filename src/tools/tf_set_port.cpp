@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace vorpanel {
 
@@ -22,33 +21,30 @@ QString defaultDeviceItem(int position) {
 
 TfSetPort::TfSetPort(QWidget* owner, SettingsStore& settings, TextApplier applyTexts,
                      SerialDeviceLister devices)
-    : QDialog(owner), settings_(settings), applyTexts_(std::move(applyTexts)),
+    : FixedDialog(owner), settings_(settings), applyTexts_(std::move(applyTexts)),
       devices_(std::move(devices)) {
     setObjectName("fSetPort");
     setWindowTitle(QStringLiteral("Ustawienia"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setModal(true);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Port szeregowy"), this);
-    GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 8, 257, 49);
-    cBox = new QComboBox(GroupBox1);
-    cBox->setObjectName("cBox");
-    cBox->setGeometry(9, 17, 240, 21);
-    cBox->setEditable(false);
+    // A group box at height `top` holding one drop-down list.
+    auto listInGroup = [this](const QString& title, const char* groupName, int top,
+                              const char* listName, QGroupBox*& group) {
+        group = new QGroupBox(title, this);
+        group->setObjectName(groupName);
+        group->setGeometry(8, top, 257, 49);
+        auto* list = new QComboBox(group);
+        list->setObjectName(listName);
+        list->setGeometry(9, 17, 240, 21);
+        list->setEditable(false);
+        return list;
+    };
+    cBox = listInGroup(QStringLiteral("Port szeregowy"), "GroupBox1", 8, "cBox", GroupBox1);
     for (const std::string& name : portChoiceNames()) {
         cBox->addItem(QString::fromStdString(name));
     }
     cBox->setCurrentIndex(-1);
-
-    GroupBoxDevice = new QGroupBox(QStringLiteral("Urządzenie"), this);
-    GroupBoxDevice->setObjectName("GroupBoxDevice");
-    GroupBoxDevice->setGeometry(8, 63, 257, 49);
-    cDevice = new QComboBox(GroupBoxDevice);
-    cDevice->setObjectName("cDevice");
-    cDevice->setGeometry(9, 17, 240, 21);
-    cDevice->setEditable(false);
+    cDevice =
+        listInGroup(QStringLiteral("Urządzenie"), "GroupBoxDevice", 63, "cDevice", GroupBoxDevice);
     cDevice->setEnabled(false);
 
     bOK = new QPushButton(QStringLiteral("OK"), this);
@@ -71,13 +67,6 @@ TfSetPort::TfSetPort(QWidget* owner, SettingsStore& settings, TextApplier applyT
     connect(cDevice, &QComboBox::activated, this, [this] { cDeviceChange(); });
     connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });
     connect(bAnuluj, &QPushButton::clicked, this, [this] { bAnulujClick(); });
-}
-
-void TfSetPort::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
 }
 
 void TfSetPort::FormShow() {

@@ -5,8 +5,7 @@
 
 #include "tools/console_dialogs.h"
 #include "tools/detected_serial_device.h"
-
-#include <QDialog>
+#include "tools/fixed_dialog.h"
 
 #include <functional>
 #include <string>
@@ -17,13 +16,12 @@
 class QComboBox;
 class QGroupBox;
 class QPushButton;
-class QShowEvent;
 
 namespace vorpanel {
 
 class SettingsStore;
 
-class TfSetPort : public QDialog {
+class TfSetPort : public FixedDialog {
     Q_OBJECT
 public:
     // Sets the dialog's language texts; runs at each showing, before the stored port is read.
@@ -36,7 +34,7 @@ public:
     void setDialogs(ConsoleDialogs& dialogs) { dialogs_ = &dialogs; }
 
     // Runs each time the dialog is shown: texts, then the stored port preselected.
-    void FormShow();
+    void FormShow() override;
     // The operator picked a port (also the same one again).
     void cBoxChange();
     // The operator picked a device for the chosen port.
@@ -58,9 +56,6 @@ public:
     // The device bound to the chosen COM name; first item: no binding (the default device).
     QGroupBox* GroupBoxDevice;
     QComboBox* cDevice;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     // Fills the device list for list position `position` and selects its stored binding.
