@@ -7,27 +7,12 @@
 namespace vorpanel {
 
 std::optional<PortOpenFailure> portOpenFailureOf(const SerialOpenError& error) {
-    PortOpenFailure failure;
-    switch (error.kind) {
-    case OpenFailureKind::None:
+    if (!error.failed()) {
         return std::nullopt;
-    case OpenFailureKind::Permission:
-        failure.kind = PortOpenFailure::Kind::Permission;
-        break;
-    case OpenFailureKind::Busy:
-        failure.kind = PortOpenFailure::Kind::Busy;
-        break;
-    case OpenFailureKind::Missing:
-        failure.kind = PortOpenFailure::Kind::Missing;
-        break;
-    case OpenFailureKind::Other:
-        failure.kind = PortOpenFailure::Kind::Other;
-        break;
     }
-    failure.devicePath = error.path;
     // The system's text comes in the locale's encoding.
-    failure.reason = toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str()));
-    return failure;
+    return PortOpenFailure{
+        error.path, toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str())), error.kind};
 }
 
 std::string portOpenFailureText(const SerialOpenError& error) {

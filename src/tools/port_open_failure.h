@@ -10,9 +10,9 @@
 
 namespace vorpanel {
 
-// The device, the system's reason in the code page and the kind the operator can act on;
-// nothing when `error` holds no failure. Every kind of the serial layer is named, none
-// falls through a default, so a new kind is a compiler warning until it is given its words.
+// The device, the system's reason in the code page and the serial layer's kind, which
+// decides the line on what to do (portOpenFailureDetails); nothing when `error` holds no
+// failure.
 std::optional<PortOpenFailure> portOpenFailureOf(const SerialOpenError& error);
 
 // The lines the error box shows below its first line for this failure (Windows-1250):

@@ -1,12 +1,10 @@
 #include "tools/widget_text.h"
 
-#include <QAbstractButton>
-#include <QAction>
-#include <QGroupBox>
 #include <QLabel>
-#include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace vorpanel {
 
@@ -29,34 +27,26 @@ QTabWidget* tabWidgetOf(QWidget* page) {
     return nullptr;
 }
 
-bool setCaption(QObject* object, const QString& text) {
-    if (auto* action = qobject_cast<QAction*>(object)) {
-        action->setText(text);
-    } else if (auto* menu = qobject_cast<QMenu*>(object)) {
-        menu->setTitle(text);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-        button->setText(text);
-    } else if (auto* group = qobject_cast<QGroupBox*>(object)) {
-        group->setTitle(text);
-    } else if (auto* label = qobject_cast<QLabel*>(object)) {
-        label->setText(text);
-    } else if (auto* page = qobject_cast<QWidget*>(object); page != nullptr && tabWidgetOf(page)) {
-        QTabWidget* tabs = tabWidgetOf(page);
-        tabs->setTabText(tabs->indexOf(page), text);
-    } else {
-        return false;
+// Sets the first of `properties` that the object declares (text, title, toolTip: the
+// properties actions, menus and widgets share), never adding one it lacks.
+bool setDeclared(QObject* object, std::initializer_list<const char*> properties,
+                 const QString& text) {
+    for (const char* name : properties) {
+        if (object->metaObject()->indexOfProperty(name) >= 0) {
+            return object->setProperty(name, text);
+        }
     }
-    return true;
+    return false;
 }
 
-bool setHint(QObject* object, const QString& text) {
-    if (auto* action = qobject_cast<QAction*>(object)) {
-        action->setToolTip(text);
-    } else if (auto* widget = qobject_cast<QWidget*>(object)) {
-        widget->setToolTip(text);
-    } else {
+// A tab widget's page shows its caption on its tab.
+bool setTabText(QObject* object, const QString& text) {
+    auto* page = qobject_cast<QWidget*>(object);
+    QTabWidget* tabs = page != nullptr ? tabWidgetOf(page) : nullptr;
+    if (tabs == nullptr) {
         return false;
     }
+    tabs->setTabText(tabs->indexOf(page), text);
     return true;
 }
 
@@ -81,10 +71,11 @@ bool setWidgetText(QWidget& window, std::string_view target, const QString& text
         return false;
     }
     if (property == "Caption") {
-        return setCaption(object, text);
+        // An action's, a button's or a label's text; a menu's or a group box's title.
+        return setDeclared(object, {"text", "title"}, text) || setTabText(object, text);
     }
     if (property == "Hint") {
-        return setHint(object, text);
+        return setDeclared(object, {"toolTip"}, text);
     }
     if (property == "HTMLText") {
         auto* label = qobject_cast<QLabel*>(object);

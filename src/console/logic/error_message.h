@@ -1,6 +1,8 @@
 #pragma once
 // The text of the console's error box for an error of the instrument link.
 
+#include "platform/serial_port.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +11,9 @@ namespace vorpanel {
 
 // What the system said when a port could not be opened.
 struct PortOpenFailure {
-    enum class Kind { Other, Permission, Busy, Missing };
-    std::string devicePath; // e.g. "/dev/ttyUSB0"
-    std::string reason;     // the system's reason, Windows-1250
+    using Kind = OpenFailureKind; // the serial layer's classes, which the hints follow
+    std::string devicePath;       // e.g. "/dev/ttyUSB0"
+    std::string reason;           // the system's reason, Windows-1250
     Kind kind = Kind::Other;
 };
 
