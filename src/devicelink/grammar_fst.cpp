@@ -7,13 +7,7 @@
 
 namespace vorpanel {
 
-namespace {
-constexpr uint8_t L = kFlagLiteral;
-constexpr uint8_t R = kFlagRecord;
-constexpr uint8_t C = kFlagResetRecord;
-constexpr uint8_t K = kFlagKind;
-constexpr uint8_t E = kFlagEnd;
-} // namespace
+using namespace grammar_flags;
 
 // clang-format off
 const ParserDefinition kFstDefinitions[kFstDefinitionCount] = {

@@ -6,12 +6,7 @@
 
 namespace vorpanel {
 
-namespace {
-constexpr uint8_t L = kFlagLiteral;
-constexpr uint8_t R = kFlagRecord;
-constexpr uint8_t C = kFlagResetRecord;
-constexpr uint8_t K = kFlagKind;
-} // namespace
+using namespace grammar_flags;
 
 // clang-format off
 const ParserDefinition kIvDefinitions[kIvDefinitionCount] = {

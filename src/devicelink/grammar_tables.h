@@ -53,4 +53,13 @@ inline constexpr uint16_t kIvDefinitionCount = 103;
 extern const ParserDefinition kFstDefinitions[kFstDefinitionCount];
 extern const ParserDefinition kIvDefinitions[kIvDefinitionCount];
 
+// One-letter flags, so that a grammar's table reads as one row a definition.
+namespace grammar_flags {
+inline constexpr uint8_t L = kFlagLiteral;
+inline constexpr uint8_t R = kFlagRecord;
+inline constexpr uint8_t C = kFlagResetRecord;
+inline constexpr uint8_t K = kFlagKind;
+inline constexpr uint8_t E = kFlagEnd;
+} // namespace grammar_flags
+
 } // namespace vorpanel
