@@ -3,9 +3,14 @@
 
 #include "../../platform/pty_pair.h"
 #include "tools/core/serial_clock_line.h"
+#include "tools/core/set_date_thread.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -101,6 +106,49 @@ TEST(SerialClockLine, TheDeviceHangingUpIsSeen) {
         gone = line->read(buffer, sizeof buffer).gone;
     }
     EXPECT_TRUE(gone);
+}
+
+// The clock exchange once with its real pauses over a pseudo-terminal: the command goes out
+// no sooner than a second after the FST's "Running\n", and the dialog hears it was sent.
+TEST(SerialClockLine, RealPausesOfTheClockExchange) {
+    PtyPair pty;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;
+    bool done = false;
+    SetDateCallbacks callbacks;
+    callbacks.showPrompt = [] {};
+    callbacks.reportError = [](const std::string& text) { ADD_FAILURE() << text; };
+    callbacks.finished = [&](bool sent) {
+        std::lock_guard lock(mutex);
+        finished = true;
+        done = sent;
+        changed.notify_all();
+    };
+    const HandOff inPlace = [](const std::function<void()>& call) { call(); };
+    TSetDateThread thread(
+        2, openerOf(pty), [] { return LocalDateTime{2009, 7, 4, 9, 5, 6}; },
+        SetDateTexts{"open", "timeouts", "setup"}, callbacks, inPlace);
+    thread.start();
+    // The line is ready once it runs at the FST's speed.
+    const auto speed = [&pty] {
+        const termios tio = lineOf(pty);
+        return ::cfgetospeed(&tio);
+    };
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (speed() != B57600 && std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // a look every 5 ms
+    }
+    ASSERT_EQ(speed(), B57600);
+    const auto announced = std::chrono::steady_clock::now();
+    pty.send("Running\n");
+    const std::string command = pty.receive(22, std::chrono::seconds(20));
+    const auto answered = std::chrono::steady_clock::now();
+    EXPECT_EQ(command, "T 07/04/2009 09:05:06\n");
+    EXPECT_GE(answered - announced, std::chrono::milliseconds(1000));
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(20), [&] { return finished; }));
+    EXPECT_TRUE(done);
 }
 
 } // namespace
