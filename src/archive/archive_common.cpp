@@ -46,6 +46,10 @@ std::optional<std::string> isoTimeOf(const ArchiveTime& time) {
     return std::string(text);
 }
 
+ArchiveTestKey keyOf(const ArchiveTest& test) {
+    return {test.grammar, test.serial, test.testNumber, test.recordKind, test.testTime};
+}
+
 void ArchiveBatch::append(ArchiveBatch&& other) {
     for (auto& session : other.sessions) {
         sessions.push_back(std::move(session));

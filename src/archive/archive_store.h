@@ -154,7 +154,11 @@ enum class ArchiveSort {
     Operator,
     Place,
     ArchivedAt,
+    TestStatus,
 };
+
+// The result as a yes or no: positive is a result above zero.
+enum class ArchiveResult { Any, Positive, Negative };
 
 // Every filter that is set must hold. Dates are ISO 8601 texts; a date alone in `to`
 // means the whole day. Tests without a valid date pass no date filter.
@@ -165,9 +169,22 @@ struct ArchiveQuery {
     std::string text; // case-insensitive part of subject, operator, place or protocol
     std::optional<double> resultFrom, resultTo; // inclusive bounds on the numeric result
     std::optional<std::string> download;
+    ArchiveResult resultSign = ArchiveResult::Any;
+    std::optional<std::string> testType; // exactly this test type, as received
     ArchiveSort sort = ArchiveSort::TestTime;
     bool descending = false;
 };
+
+// What names one archived test (see the identity above).
+struct ArchiveTestKey {
+    Grammar grammar = Grammar::Fst;
+    int32_t serial = 0;
+    int32_t testNumber = 0;
+    int recordKind = 0;
+    ArchiveTime testTime;
+    friend bool operator==(const ArchiveTestKey&, const ArchiveTestKey&) = default;
+};
+ArchiveTestKey keyOf(const ArchiveTest& test);
 
 struct ArchivePage {
     std::size_t offset = 0;
@@ -205,6 +222,12 @@ public:
     virtual std::vector<ArchiveTest> list(const ArchiveQuery& query, const ArchivePage& page) = 0;
     // Serial numbers of archived tests, ascending (and of one grammar when given).
     virtual std::vector<int32_t> serials(std::optional<Grammar> grammar = std::nullopt) = 0;
+    // The test types of archived tests, ascending, without empty ones.
+    virtual std::vector<std::string> testTypes() = 0;
+    // Where the test stands in the list of the query (from 0), or nullopt when the query
+    // does not list it.
+    virtual std::optional<std::size_t> positionOf(const ArchiveQuery& query,
+                                                  const ArchiveTestKey& key) = 0;
     virtual std::vector<ArchiveDownload> downloads() = 0;
     // Chunks of one capture in order.
     virtual std::vector<ArchiveChunk> chunks(const std::string& capture) = 0;

@@ -196,6 +196,8 @@ const char* sortColumn(ArchiveSort sort) {
         return "test_place";
     case ArchiveSort::ArchivedAt:
         return "archived_at";
+    case ArchiveSort::TestStatus:
+        return "test_status";
     }
     return "test_time";
 }
@@ -369,6 +371,42 @@ public:
         return out;
     }
 
+    std::vector<std::string> testTypes() override {
+        db_->ensureConnected();
+        std::vector<std::string> out;
+        for (const SqlRow& row :
+             db_->query("SELECT DISTINCT test_type FROM tests WHERE test_type IS NOT NULL AND "
+                        "test_type <> '' ORDER BY test_type")) {
+            out.push_back(stringOf(row[0]));
+        }
+        return out;
+    }
+
+    std::optional<std::size_t> positionOf(const ArchiveQuery& query,
+                                          const ArchiveTestKey& key) override {
+        db_->ensureConnected();
+        Where where = whereOf(query);
+        // The row number over the whole ordered list: the same order as list() gives.
+        std::string sql = "SELECT place FROM (SELECT grammar, serial, test_number, record_kind, "
+                          "test_key, row_number() OVER (ORDER BY " +
+                          orderOf(query) + ") AS place FROM tests" + where.sql + ") ranked";
+        SqlParams params = std::move(where.params);
+        const auto param = [&](SqlValue value) {
+            params.push_back(std::move(value));
+            return "$" + std::to_string(params.size());
+        };
+        sql += " WHERE grammar = " + param(std::string(grammarName(key.grammar)));
+        sql += " AND serial = " + param(int64_t{key.serial});
+        sql += " AND test_number = " + param(int64_t{key.testNumber});
+        sql += " AND record_kind = " + param(int64_t{key.recordKind});
+        sql += " AND test_key = " + param(timeKey(key.testTime));
+        const auto rows = db_->query(sql, params);
+        if (rows.empty() || !rows[0][0]) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(integerOf(rows[0][0]) - 1);
+    }
+
     std::vector<ArchiveDownload> downloads() override {
         db_->ensureConnected();
         std::vector<ArchiveDownload> out;
@@ -475,22 +513,36 @@ private:
         if (q.download) {
             where.add("download = ?", *q.download);
         }
+        if (q.resultSign == ArchiveResult::Positive) {
+            where.add("result > ?", 0.0);
+        } else if (q.resultSign == ArchiveResult::Negative) {
+            where.add("(result IS NULL OR result <= ?)", 0.0);
+        }
+        if (q.testType) {
+            where.add("test_type = ?", *q.testType);
+        }
         return where;
+    }
+
+    // The sort column, then the identity, so that every order is total.
+    static std::string orderOf(const ArchiveQuery& query) {
+        // Empty values sort first going up and last going down in both engines.
+        const std::string direction = query.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST";
+        std::string order = sortColumn(query.sort) + direction;
+        for (const char* column :
+             {"test_time", "serial", "test_number", "record_kind", "grammar", "test_key"}) {
+            if (column != std::string(sortColumn(query.sort))) {
+                order += std::string(", ") + column + direction;
+            }
+        }
+        return order;
     }
 
     std::string listSql(const ArchiveQuery& query, const ArchivePage& page,
                         SqlParams& params) const {
         Where where = whereOf(query);
-        // Empty values sort first going up and last going down in both engines.
-        const std::string direction = query.descending ? " DESC NULLS LAST" : " ASC NULLS FIRST";
         std::string sql = std::string("SELECT ") + kTestColumns + " FROM tests" + where.sql +
-                          " ORDER BY " + sortColumn(query.sort) + direction;
-        for (const char* column :
-             {"test_time", "serial", "test_number", "record_kind", "grammar", "test_key"}) {
-            if (column != std::string(sortColumn(query.sort))) {
-                sql += std::string(", ") + column + direction;
-            }
-        }
+                          " ORDER BY " + orderOf(query);
         params = std::move(where.params);
         if (page.limit) {
             params.push_back(static_cast<int64_t>(*page.limit));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <functional>
 #include <grp.h>
 #include <memory>
@@ -382,6 +383,20 @@ TEST_P(ArchiveStoreTest, ListsWithEachFilter) {
          },
          "BC"},
         {"download", [](ArchiveQuery& q, ArchivePage&) { q.download = "iv-capture"; }, "D"},
+        {"positive results",
+         [](ArchiveQuery& q, ArchivePage&) { q.resultSign = ArchiveResult::Positive; }, "DBC"},
+        {"negative results",
+         [](ArchiveQuery& q, ArchivePage&) { q.resultSign = ArchiveResult::Negative; }, "EFA"},
+        {"test type as received", [](ArchiveQuery& q, ArchivePage&) { q.testType = "Aktywny"; },
+         "D"},
+        {"test type and sign",
+         [](ArchiveQuery& q, ArchivePage&) {
+             q.testType = "Subject";
+             q.resultSign = ArchiveResult::Positive;
+         },
+         "BC"},
+        {"sorted by status: empty first",
+         [](ArchiveQuery& q, ArchivePage&) { q.sort = ArchiveSort::TestStatus; }, "DEFABC"},
         {"newest first", [](ArchiveQuery& q, ArchivePage&) { q.descending = true; }, "CBDAFE"},
         {"sorted by result, a page",
          [](ArchiveQuery& q, ArchivePage& p) {
@@ -419,6 +434,53 @@ TEST_P(ArchiveStoreTest, ListsWithEachFilter) {
     ArchiveQuery bad;
     bad.from = "5.3.2024";
     EXPECT_THROW(store->list(bad, {}), ArchiveError);
+}
+
+TEST_P(ArchiveStoreTest, TestTypesAndPositionsInAList) {
+    auto store = open(engine_->freshDatabase());
+    EXPECT_TRUE(store->testTypes().empty());
+    store->store(sampleBatch());
+    EXPECT_EQ(store->testTypes(), (std::vector<std::string>{"Aktywny", "Subject"}));
+
+    const ArchiveBatch batch = sampleBatch();
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveQuery&)> set;
+    };
+    const Case cases[] = {
+        {"default order", [](ArchiveQuery&) {}},
+        {"newest first", [](ArchiveQuery& q) { q.descending = true; }},
+        {"by subject", [](ArchiveQuery& q) { q.sort = ArchiveSort::Subject; }},
+        {"by result, one serial",
+         [](ArchiveQuery& q) {
+             q.sort = ArchiveSort::Result;
+             q.serial = 200;
+         }},
+        {"positive, by status",
+         [](ArchiveQuery& q) {
+             q.resultSign = ArchiveResult::Positive;
+             q.sort = ArchiveSort::TestStatus;
+             q.descending = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        ArchiveQuery query;
+        c.set(query);
+        const auto listed = store->list(query, {});
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            EXPECT_EQ(store->positionOf(query, keyOf(listed[i])), i) << c.what;
+        }
+        for (const ArchiveTest& t : batch.tests) {
+            const bool inList = std::any_of(listed.begin(), listed.end(),
+                                            [&](const auto& l) { return keyOf(l) == keyOf(t); });
+            if (!inList) {
+                EXPECT_EQ(store->positionOf(query, keyOf(t)), std::nullopt) << c.what;
+            }
+        }
+    }
+    ArchiveTestKey unknown = keyOf(batch.tests[0]);
+    unknown.testNumber = 99;
+    EXPECT_EQ(store->positionOf({}, unknown), std::nullopt);
 }
 
 TEST_P(ArchiveStoreTest, MigratesFromAnEmptyDatabase) {
