@@ -1,5 +1,6 @@
 #include "console/formmain.h"
 
+#include "console/archive_page.h"
 #include "console/console_icons.h"
 #include "console/export_commands.h"
 #include "console/find_command.h"
@@ -194,6 +195,7 @@ void TfMain::buildMenus() {
     Ustawienia1 = bar->addMenu(u8("Ustawienia"));
     Ustawienia1->setObjectName(QStringLiteral("Ustawienia1"));
     Port1 = action(Ustawienia1, "Port1", "Port", &TfMain::Port1Click);
+    Archiwum1 = action(Ustawienia1, "Archiwum1", "", &TfMain::Archiwum1Click);
 
     Jzyk1 = bar->addMenu(u8("Język"));
     Jzyk1->setObjectName(QStringLiteral("Jzyk1"));
@@ -341,6 +343,7 @@ void TfMain::buildPages() {
     tableColumns = new TableColumns(Grid, settings_, this);
     gridLayout->addWidget(Grid);
     AdvOfficePager1->addTab(AdvOfficePager12, u8("Tabela FST"));
+    buildArchivePage();
     row->addWidget(AdvOfficePager1, 1);
 
     AdvPicture1 = new QLabel(central);
@@ -619,7 +622,10 @@ std::vector<std::string> TfMain::textPageLines() const {
 void TfMain::bPrintClick() {
     PrintCommandInput input;
     input.tablePageInFront = AdvOfficePager1->currentWidget() == AdvOfficePager12;
-    if (input.tablePageInFront) {
+    if (archivePageInFront()) {
+        input.tablePageInFront = true;
+        input.tableRows = archivePage->filteredRows();
+    } else if (input.tablePageInFront) {
         input.tableRows = table_.toRows();
     } else {
         input.textLines = textPageLines();
@@ -630,11 +636,19 @@ void TfMain::bPrintClick() {
 }
 
 void TfMain::ZapiszdoXLS1Click() {
+    if (archivePageInFront()) {
+        exportArchivePage(false);
+        return;
+    }
     exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
                       table_.sheetValues(), sheetDateFormats());
 }
 
 void TfMain::EksportujdoCSV1Click() {
+    if (archivePageInFront()) {
+        exportArchivePage(true);
+        return;
+    }
     exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
                      slots_.ErrorCaption);
 }
@@ -709,6 +723,7 @@ void TfMain::ApplyLanguageTexts() {
     findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
     gridModel->headersChanged();
     tableColumns->headersChanged();
+    applyArchiveTexts();
     menuBar()->update();
     updateStatus();
 }

@@ -36,6 +36,7 @@ namespace vorpanel {
 inline constexpr std::string_view kWindowGeometrySetting = "Window/Geometry";
 inline constexpr std::string_view kTextPageFontSizeSetting = "TextPage/FontSize";
 
+class ArchivePage;
 class ConsoleDialogs;
 class Dispatcher;
 class FindCommand;
@@ -122,6 +123,8 @@ public:
     // Stops the FST link, runs the FST clock dialog on its port, starts the link again.
     // Menu "Narzędzia" / "FST - zmiana daty i czasu" (FSTzmianadatyiczasu1, FST modes only).
     void FSTzmianadatyiczasu1Click();
+    void Archiwum1Click(); // "Ustawienia" / "Archiwum..."
+    bool archivePageInFront() const;
 
     // Fills the menu "Język" (Jzyk1) with the sections of lang.ini. Construction.
     void BuildLanguageMenu();
@@ -215,6 +218,8 @@ public:
     QLabel* statusProgress = nullptr;
     FindCommand* findCommand = nullptr;   // "Edycja" / "Znajdź" and the find bars
     TableColumns* tableColumns = nullptr; // widths of the table's columns
+    ArchivePage* archivePage = nullptr;   // the page "Archiwum" (formmain_archive.cpp)
+    QAction* Archiwum1 = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -229,6 +234,9 @@ private:
     void buildMenus();
     void buildToolbar();
     void buildPages();
+    void buildArchivePage();
+    void applyArchiveTexts();
+    void exportArchivePage(bool csv);
     void connectComponents();
     void activate(TAlcosensor& component);
     void deactivateBoth();
