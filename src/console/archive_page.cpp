@@ -2,11 +2,11 @@
 
 #include "console/archive_settings_dialog.h"
 #include "console/archive_table_model.h"
-#include "tools/console_dialogs.h"
 #include "console/logic/archive_location.h"
 #include "console/logic/archive_record.h"
 #include "console/logic/settings.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 
 #include <QComboBox>
 #include <QDate>

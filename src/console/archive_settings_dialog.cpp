@@ -1,10 +1,10 @@
 #include "console/archive_settings_dialog.h"
 
-#include "tools/console_dialogs.h"
 #include "console/export_commands.h"
 #include "console/logic/archive_location.h"
 #include "console/logic/settings.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "tools/console_dialogs.h"
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
