@@ -429,7 +429,14 @@ QString ArchivePage::recordText(int row) const {
     }
     std::vector<archive::ArchiveChunk> chunks;
     try {
-        chunks = store_->chunks(test->download);
+        // The bytes are those of the capture the test's download came in.
+        std::string capture = test->download;
+        for (const archive::ArchiveDownload& d : store_->downloads()) {
+            if (d.id == test->download && !d.capture.empty()) {
+                capture = d.capture;
+            }
+        }
+        chunks = store_->chunks(capture);
     } catch (const std::exception&) {
         // The record is shown without its bytes; the heading says there are none.
     }

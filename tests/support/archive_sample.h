@@ -82,10 +82,16 @@ inline void storeSample(archive::ArchiveStore& store, std::int64_t first, std::i
             d.id = download;
             d.startedAt = archive::utcNow();
             d.testsTotal = static_cast<int>(n);
+            d.capture = download + "-capture";
             batch.downloads.push_back(d);
-            batch.chunks.push_back({download, 1, archive::utcNow(true),
-                                    "FST - Pami\xC4\x99\xC4\x87", "COM1",
-                                    "raw bytes of " + download + "\r\n"});
+            archive::ArchiveChunk chunk;
+            chunk.capture = d.capture;
+            chunk.sequence = 1;
+            chunk.receivedAt = archive::utcNow(true);
+            chunk.mode = "FST - Pami\xC4\x99\xC4\x87";
+            chunk.port = "COM1";
+            chunk.bytes = "raw bytes of " + download + "\r\n";
+            batch.chunks.push_back(chunk);
         }
         for (std::int64_t i = start; i < std::min(last, start + batchSize); ++i) {
             batch.tests.push_back(sampleTest(i, n, today, days, download));

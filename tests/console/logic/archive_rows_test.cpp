@@ -163,7 +163,7 @@ TEST(ArchiveRecord, FieldsThenTheRawBytes) {
     iv.witness = "Świadek Jan";
     iv.download = "d7";
     const std::string withRaw =
-        archiveRecordText(iv, t, texts(), fixed(), {{"d7", 1, "", "", "", "AB\x1b\r\n"}});
+        archiveRecordText(iv, t, texts(), fixed(), {{"d7", 1, "", "", "", "AB\x1b\r\n", ""}});
     EXPECT_NE(withRaw.find("\x8Cwiadek: \x8Cwiadek Jan\r\n"), std::string::npos) << withRaw;
     EXPECT_NE(withRaw.find("Pobranie: d7\r\n"), std::string::npos);
     EXPECT_NE(withRaw.find("Surowe:\r\nAB<1B>\r\n"), std::string::npos) << withRaw;
