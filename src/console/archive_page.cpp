@@ -250,7 +250,9 @@ void ArchivePage::openArchive() {
     } catch (const std::exception& e) {
         openError_ = e.what();
     }
-    fillChoices();
+    // The instruments and test types take a pass over the whole archive: they come after
+    // the first rows are on screen.
+    QTimer::singleShot(0, this, [this] { fillChoices(); });
     applied_ = filter();
     model->setQuery(archiveQueryOf(
         applied_,

@@ -154,6 +154,8 @@ void ArchivePageTest::showPage() {
     window.show();
     window.AdvOfficePager1->setCurrentWidget(window.archivePage);
     QVERIFY(window.archivePage->store() != nullptr);
+    // The filters' choices are filled once the first rows are shown.
+    QTRY_VERIFY(window.archivePage->serialBox->count() > 1);
 }
 
 void ArchivePageTest::setFilter(const std::function<void(ArchivePage&)>& set) {
@@ -184,7 +186,7 @@ void ArchivePageTest::defaultFilterIsTheLastThirtyDays() {
     QCOMPARE(page().model->matching(), expected);
     QCOMPARE(page().countLabel->text(), QStringLiteral("Testów: %1").arg(expected));
     // The instruments present and the test types received are offered.
-    QCOMPARE(page().serialBox->count(), 1 + 5 + 2);
+    QTRY_COMPARE(page().serialBox->count(), 1 + 5 + 2);
     QCOMPARE(page().serialBox->itemText(0), QStringLiteral("Wszystkie instrumenty"));
     QCOMPARE(page().testTypeBox->count(), 1 + 3 + 2);
     // The tab and the menu item carry their language texts.
