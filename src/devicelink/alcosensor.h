@@ -7,7 +7,8 @@
 // A host sets PortSzeregowy (and, if wanted, InputDataFile and ParserEnabled) and calls
 // SetActive(true); the reader copies them at start. Events of one activation:
 // OnActivate (the port is open), OnData per chunk with the OnItem / OnMouthpiece events
-// of the records completed in it, and at the end possibly OnError, then OnDeactivate
+// of the records completed in it (and OnTransferEnd after an FST download's closing line),
+// and at the end possibly OnError, then OnDeactivate
 // when the link ended by itself (not after SetActive(false) on a port).
 //
 // A host that waits for a reader to end keeps serving its hand-offs, or a reader blocked
@@ -42,6 +43,10 @@ using TDataEvent = std::function<void(TAlcosensor* Sender, const char* buffer)>;
 // or file could not be opened; 20/30/40 and a definition: the parser; 0 and 0: others).
 using TErrorEvent = std::function<void(TAlcosensor* Sender, const std::string& Error, int ErrorCode,
                                        int ErrorCodeExt)>;
+// The FST's closing line ended a download: the records completed since its header, and the
+// header's count of tests.
+using TTransferEndEvent =
+    std::function<void(TAlcosensor* Sender, unsigned RecordsReceived, unsigned TestsTotal)>;
 
 // Raised by p_dt2datetime for a date or time that does not exist.
 class EConvertError : public std::runtime_error {
@@ -74,6 +79,8 @@ public:
     TNotifyEvent OnDeactivate;
     TNotifyEvent OnMouthpiece;
     TDataEvent OnData;
+    // After the OnItem events of the closing line's chunk; FST grammar only.
+    TTransferEndEvent OnTransferEnd;
 
     // true starts a reader unless one exists (also one that is still ending); false asks
     // the reader to stop and returns at once.

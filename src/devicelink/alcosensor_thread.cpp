@@ -240,6 +240,9 @@ void TAlcosensorThread::ParserPath(SerialPort& port, bool fileMode, bool& ready)
             }
             break;
         case kParserEndOfTransfer:
+            if (!Terminated()) {
+                _OnTransferEnd();
+            }
             if (Fst && !fileMode) {
                 HandOverData();
                 ready = false;
@@ -437,6 +440,16 @@ void TAlcosensorThread::_OnItem() {
     HandOff([this](TAlcosensor& owner) {
         if (!Terminated()) {
             owner._OnItem(&owner, &parser_.Data);
+        }
+    });
+}
+
+void TAlcosensorThread::_OnTransferEnd() {
+    HandOff([this](TAlcosensor& owner) {
+        // A handler of a chunk before it may have stopped the link.
+        if (!Terminated() && owner.OnTransferEnd) {
+            owner.OnTransferEnd(&owner, parser_.Data.Fst.RecordsReceived,
+                                parser_.Data.Fst.TestsTotal);
         }
     });
 }

@@ -117,6 +117,7 @@ private:
     void _OnDataEvent();
     void _OnMouthpiece();
     void _OnItem();
+    void _OnTransferEnd();
     void _OnError();
     void _Deactivate();
     void TerminationNotice();

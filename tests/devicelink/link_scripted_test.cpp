@@ -99,6 +99,24 @@ TEST_F(ScriptedLink, SeveralDownloadsInOneActivation) {
     EXPECT_FALSE(log.has("deactivate"));
 }
 
+TEST_F(ScriptedLink, ClosingLineIsReportedAfterTheRecordsOfItsChunk) {
+    TAlcosensorFST fst(ui);
+    attach(fst);
+    std::string shortDownload = kFstDownload;
+    shortDownload.replace(shortDownload.find("Tests: 2"), 8, "Tests: 5");
+    script->add("Running\n");
+    script->add(kFstDownload); // the records and the closing line in one chunk
+    script->add("Running\n");
+    script->add(shortDownload);
+    script->add("Running\n");
+    script->add(kFstDownload.substr(0, kFstDownload.size() - 3)); // no closing line
+    fst.SetActive(true);
+    ASSERT_TRUE(serveUntil([&] { return log.count("item") == 6; }));
+    fst.SetActive(false);
+    ASSERT_TRUE(serveUntilReadersEnded());
+    EXPECT_EQ(log.transferEnds, (std::vector<std::string>{"2:2/2", "4:2/5"}));
+}
+
 TEST_F(ScriptedLink, RecordsAreCompletedChunkByChunk) {
     TAlcosensorFST fst(ui);
     attach(fst);

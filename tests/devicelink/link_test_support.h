@@ -43,6 +43,8 @@ struct EventLog {
     std::vector<std::string> events;
     std::vector<std::string> data;
     std::vector<int> testNumbers;
+    // Each closing line: "<records handed over before it>:<received>/<total>".
+    std::vector<std::string> transferEnds;
     std::string error;
     int errorCode = -1;
     int errorCodeExt = -1;
@@ -72,6 +74,10 @@ struct EventLog {
         };
         c.OnError = [this](TAlcosensor* s, const std::string& t, int code, int ext) {
             onError(s, t, code, ext);
+        };
+        c.OnTransferEnd = [this](TAlcosensor*, unsigned received, unsigned total) {
+            transferEnds.push_back(std::to_string(testNumbers.size()) + ":" +
+                                   std::to_string(received) + "/" + std::to_string(total));
         };
     }
     void watch(TAlcosensorIV& c) {
