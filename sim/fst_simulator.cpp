@@ -20,6 +20,7 @@ FstSimulator::FstSimulator(int fd, FstSimulatorOptions options)
         throw std::invalid_argument("the announcement interval must be positive");
     line_.setPace(options_.pace ? baud() : 0);
     line_.setHangupAfter(options_.hangupAfter);
+    line_.setStallAfter(options_.stallAfter, options_.stallFor);
     memory_ = generateFstDownload(options_.records, options_.seed);
     downloadText_ = options_.download ? *options_.download : formatFstDownload(memory_);
     if (options_.garbage) {

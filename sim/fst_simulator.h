@@ -27,6 +27,8 @@ struct FstSimulatorOptions {
     std::chrono::milliseconds interval{1000};
     bool pace = false;                      // at the real line speed instead of at once
     std::optional<std::size_t> hangupAfter; // close the line after this many payload bytes
+    std::optional<std::size_t> stallAfter;  // fall silent once after this many payload bytes
+    std::chrono::milliseconds stallFor{0};  // for this long
     bool garbage = false;                   // bytes fitting no grammar halfway through
     bool testMode = false;                  // test printouts (9600 baud) instead of downloads
     // Called on the simulator's thread for every "T ..." line received.

@@ -14,6 +14,7 @@ IvSimulator::IvSimulator(int fd, IvSimulatorOptions options)
         throw std::invalid_argument("no printout form chosen");
     line_.setPace(options_.pace ? kBaud : 0);
     line_.setHangupAfter(options_.hangupAfter);
+    line_.setStallAfter(options_.stallAfter, options_.stallFor);
 }
 
 IvSimulator::~IvSimulator() {

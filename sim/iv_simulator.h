@@ -28,6 +28,8 @@ struct IvSimulatorOptions {
     std::chrono::milliseconds interval{5000};
     bool pace = false; // 9600 baud instead of at once
     std::optional<std::size_t> hangupAfter;
+    std::optional<std::size_t> stallAfter; // fall silent once after this many payload bytes
+    std::chrono::milliseconds stallFor{0};
     bool garbage = false; // bytes fitting no grammar before each printout
     std::function<void(std::string_view)> onNote;
 };

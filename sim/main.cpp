@@ -35,6 +35,9 @@ const char* const kUsage =
     "  --download FILE      send this file's bytes as each download / printout\n"
     "  --baud-pace          send at the line's speed (57600 or 9600 baud), not at once\n"
     "  --hangup-after BYTES close the line after this many bytes of downloads/printouts\n"
+    "  --stall-after BYTES SECONDS\n"
+    "                       fall silent once for SECONDS after this many bytes of\n"
+    "                       downloads/printouts, then go on\n"
     "  --garbage            mix in bytes that fit no grammar\n"
     "  --interval MS        FST: between \"Running\" announcements (1000); IV: between\n"
     "                       printouts (5000)\n"
@@ -49,6 +52,8 @@ struct Args {
     std::string device, download, clockLog;
     std::optional<std::size_t> records, hangupAfter;
     std::optional<long> interval;
+    std::optional<std::size_t> stallAfter;
+    long stallSeconds = 0;
     bool pace = false, garbage = false, testMode = false;
     std::vector<IvForm> forms;
     std::uint32_t seed = 1;
@@ -86,6 +91,15 @@ std::string parseArgs(int argc, char** argv, Args& a) {
             if (!v || !number(v, n))
                 return opt + " needs a number";
             (opt == "--records" ? a.records : a.hangupAfter) = n;
+        } else if (opt == "--stall-after") {
+            const char* bytes = value();
+            const char* seconds = value();
+            std::size_t n = 0;
+            long s = 0;
+            if (!bytes || !number(bytes, n) || !seconds || !number(seconds, s) || s < 0)
+                return "--stall-after needs a number of bytes and of seconds";
+            a.stallAfter = n;
+            a.stallSeconds = s;
         } else if (opt == "--interval") {
             const char* v = value();
             long n = 0;
@@ -219,6 +233,8 @@ int main(int argc, char** argv) {
             o.interval = std::chrono::milliseconds(args.interval.value_or(1000));
             o.pace = args.pace;
             o.hangupAfter = args.hangupAfter;
+            o.stallAfter = args.stallAfter;
+            o.stallFor = std::chrono::seconds(args.stallSeconds);
             o.garbage = args.garbage;
             o.testMode = args.testMode;
             o.onNote = noteFn;
@@ -244,6 +260,8 @@ int main(int argc, char** argv) {
             o.interval = std::chrono::milliseconds(args.interval.value_or(5000));
             o.pace = args.pace;
             o.hangupAfter = args.hangupAfter;
+            o.stallAfter = args.stallAfter;
+            o.stallFor = std::chrono::seconds(args.stallSeconds);
             o.garbage = args.garbage;
             o.onNote = noteFn;
             iv = std::make_unique<IvSimulator>(fd, std::move(o));

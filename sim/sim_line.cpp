@@ -207,6 +207,19 @@ SendResult SimLine::send(std::string_view bytes, bool payload) {
         primed_ = true;
         dropUnread();
     }
+    if (payload && stallAfter_ && !stalled_ && payloadSent_ + bytes.size() > *stallAfter_) {
+        const std::size_t first = *stallAfter_ > payloadSent_ ? *stallAfter_ - payloadSent_ : 0;
+        SendResult r = sendBytes(bytes.substr(0, first), payload);
+        if (r != SendResult::Sent) {
+            if (r == SendResult::NoListener)
+                dropUnread();
+            return r;
+        }
+        stalled_ = true;
+        if (!pause(SimClock::now() + stallPause_))
+            return SendResult::Stopped;
+        bytes = bytes.substr(first);
+    }
     SendResult r = sendBytes(bytes, payload);
     // Nobody heard what is still queued: drop it, or the next listener would get it.
     if (r == SendResult::NoListener)

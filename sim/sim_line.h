@@ -36,6 +36,12 @@ public:
     void setPace(unsigned baud) { baud_ = baud; }
     // Closes the line once this many payload bytes have been sent.
     void setHangupAfter(std::optional<std::size_t> bytes) { hangupAfter_ = bytes; }
+    // Once this many payload bytes have been sent, falls silent for `pause` (once), then
+    // goes on: an instrument that stalls in the middle of a transmission.
+    void setStallAfter(std::optional<std::size_t> bytes, std::chrono::milliseconds pause) {
+        stallAfter_ = bytes;
+        stallPause_ = pause;
+    }
 
     // Thread-safe and async-signal-safe; every wait returns promptly afterwards.
     void requestStop() noexcept;
@@ -92,6 +98,9 @@ private:
     bool primed_ = false;
     unsigned baud_ = 0;
     std::optional<std::size_t> hangupAfter_;
+    std::optional<std::size_t> stallAfter_;
+    std::chrono::milliseconds stallPause_{0};
+    bool stalled_ = false;
     std::size_t payloadSent_ = 0;
     std::string error_;
 };

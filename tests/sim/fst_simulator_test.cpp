@@ -164,6 +164,44 @@ TEST(FstSimulator, HangsUpAfterExactlyTheGivenBytes) {
     }
 }
 
+TEST(FstSimulator, StallsOnceAfterTheGivenBytesThenSendsTheRest) {
+    PseudoTerminal pty;
+    HostSide host(pty);
+    FstSimulatorOptions o = quick(20);
+    o.stallAfter = 100;
+    o.stallFor = 300ms;
+    FstSimulator sim(pty.releaseMaster(), o);
+    sim.start();
+    host.write("U\n");
+    ASSERT_TRUE(host.readUntil(endsDownload));
+    EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText());
+    host.received.clear();
+    host.write("U\n");
+    ASSERT_TRUE(host.readUntil(endsDownload));
+    EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText());
+    EXPECT_EQ(sim.payloadSent(), 2 * sim.downloadText().size());
+}
+
+TEST(FstSimulator, AStopCutsTheStallShort) {
+    PseudoTerminal pty;
+    HostSide host(pty);
+    FstSimulatorOptions o = quick(20);
+    o.stallAfter = 100;
+    o.stallFor = std::chrono::hours(1);
+    FstSimulator sim(pty.releaseMaster(), o);
+    sim.start();
+    host.write("U\n");
+    ASSERT_TRUE(
+        host.readUntil([](const std::string& s) { return withoutAnnouncements(s).size() >= 100; }));
+    sim.stop();
+    ASSERT_TRUE(sim.waitUntil([&] { return sim.finished(); }, kPatience));
+    EXPECT_EQ(sim.wait(), RunEnd::Stopped);
+    // Nothing past the stall point was sent.
+    EXPECT_FALSE(host.readUntil(
+        [](const std::string& s) { return withoutAnnouncements(s).size() > 100; }, 500ms));
+    EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText().substr(0, 100));
+}
+
 TEST(FstSimulator, HangUpCountsAcrossDownloads) {
     PseudoTerminal pty;
     HostSide host(pty);
