@@ -5,10 +5,12 @@
 #include "console/export_commands.h"
 #include "console/find_command.h"
 #include "console/fst_table_model.h"
+#include "console/link_status_bar.h"
 #include "console/logic/error_message.h"
 #include "console/logic/find_texts.h"
 #include "console/logic/fst_language.h"
 #include "console/logic/fst_record_of.h"
+#include "console/logic/link_state.h"
 #include "console/logic/settings.h"
 #include "console/logic/web_links.h"
 #include "console/print_command.h"
@@ -18,6 +20,7 @@
 #include "console/text_page_view.h"
 #include "console/utf8_text.h"
 #include "datafile/datafile.h"
+#include "devicelink/alcosensor_texts.h"
 #include "lang/lang.h"
 #include "platform/dispatcher.h"
 #include "platform/qt/qstring_cp1250.h"
@@ -57,16 +60,18 @@ namespace {
 
 constexpr std::chrono::milliseconds kStopBound{10000};
 
-const char* modeName(Mode mode) {
-    switch (mode) {
-    case Mode::FstMemory:
-        return "FST - Pami\xC4\x99\xC4\x87";
-    case Mode::FstTest:
-        return "FST - Test";
-    case Mode::Asiv:
-        break;
+// What kind of failure an error event reports.
+LinkFailure linkFailureOf(const std::string& error, int code) {
+    if (code == kPortOpenErrorCode) {
+        return LinkFailure::OpenFailed;
     }
-    return "ASIV";
+    if (error.rfind(kTextDisconnected, 0) == 0) {
+        return LinkFailure::Disconnect;
+    }
+    if (code != 0) {
+        return LinkFailure::ParserError;
+    }
+    return LinkFailure::Other;
 }
 
 } // namespace
@@ -146,12 +151,8 @@ void TfMain::buildLayout() {
     buildToolbar();
     buildPages();
 
-    statusLink = new QLabel(this);
-    statusLink->setObjectName(QStringLiteral("statusLink"));
-    statusProgress = new QLabel(this);
-    statusProgress->setObjectName(QStringLiteral("statusProgress"));
-    statusBar()->addWidget(statusLink, 1);
-    statusBar()->addPermanentWidget(statusProgress);
+    linkStatus = new LinkStatusBar(
+        statusBar(), [this](const std::string& text) { showError(fromCp1250(text), true); });
 }
 
 void TfMain::buildMenus() {
@@ -386,6 +387,7 @@ void TfMain::connectComponents() {
             updateStatus();
         };
     }
+    connectLinkStatus();
 }
 
 void TfMain::showEvent(QShowEvent* event) {
@@ -433,6 +435,7 @@ Mode TfMain::selectedMode() const {
 void TfMain::deactivateBoth() {
     asIV_->SetActive(false);
     asFST_->SetActive(false);
+    linkStatus->stopped();
     // The readers may be handing over a chunk, a record or an error right now: keep
     // serving them until both have let go.
     dispatcher_.serveUntil([this] { return !asIV_->GetActive(); }, kStopBound);
@@ -446,8 +449,7 @@ void TfMain::activate(TAlcosensor& component) {
     lastDevice_ = resolvePortDevice(port, resolver);
     component.SetPortResolver(std::move(resolver));
     if (!component.GetActive()) {
-        recordsReceived_ = 0;
-        testsTotal_ = 0;
+        linkStatus->starting(selectedMode());
     }
     component.SetActive(true);
 }
@@ -670,6 +672,7 @@ void TfMain::FSTzmianadatyiczasu1Click() {
             activate(*asFST_);
         } else {
             asFST_->SetActive(false);
+            linkStatus->stopped();
             connected_ = false;
         }
         updateStatus();
@@ -720,7 +723,9 @@ void TfMain::ApplyLanguageTexts() {
                        [this](std::string_view target, const std::string& text) {
                            setLanguageText(target, text);
                        });
-    findCommand->applyTexts(findBarTexts(readLanguageTexts(languageFile(), languageName_)));
+    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
+    findCommand->applyTexts(findBarTexts(texts));
+    linkStatus->applyTexts(linkTexts(texts));
     gridModel->headersChanged();
     tableColumns->headersChanged();
     applyArchiveTexts();
@@ -730,7 +735,7 @@ void TfMain::ApplyLanguageTexts() {
 
 // ---- component events -----------------------------------------------------------------
 
-void TfMain::AsIVData(TAlcosensor*, const char* buffer) {
+void TfMain::AsIVData(TAlcosensor* Sender, const char* buffer) {
     const std::string_view chunk =
         buffer == nullptr ? std::string_view() : std::string_view(buffer);
     if (rbFST_TEST->isChecked()) {
@@ -740,6 +745,9 @@ void TfMain::AsIVData(TAlcosensor*, const char* buffer) {
         page_.appendRaw(chunk);
     }
     Memo->scrollToEndSoon();
+    if (Sender == &modeComponent()) {
+        linkStatus->data(chunk);
+    }
 }
 
 void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorCode,
@@ -752,8 +760,15 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
         connected_ = false;
     }
     updateStatus();
-    const QString text =
-        fromCp1250(errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure));
+    std::string boxText =
+        errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure);
+    if (Sender == &modeComponent()) {
+        // The box of the error that ended a download also says what it left missing.
+        if (const auto incomplete = linkStatus->failed(linkFailureOf(Error, ErrorCode))) {
+            boxText += "\n" + *incomplete;
+        }
+    }
+    const QString text = fromCp1250(boxText);
     if (errorBoxOpen_) {
         return; // one box at a time: the operator already has the link's failure in front
     }
@@ -800,9 +815,7 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
         page_.addLine(line);
     }
     table_.addRecord(block);
-    recordsReceived_ = Item->RecordsReceived;
-    testsTotal_ = Item->TestsTotal;
-    updateStatus();
+    linkStatus->record(Item->RecordsReceived, Item->TestsTotal);
 }
 
 void TfMain::refreshDisplay() {
@@ -816,29 +829,55 @@ void TfMain::refreshDisplay() {
 // ---- status bar ------------------------------------------------------------------------
 
 QString TfMain::statusText() const {
-    return statusLink->text() + QStringLiteral(" | ") + statusProgress->text();
+    return linkStatus->text();
+}
+
+TAlcosensor& TfMain::modeComponent() {
+    return selectedMode() == Mode::FstMemory ? static_cast<TAlcosensor&>(*asFST_)
+                                             : static_cast<TAlcosensor&>(*asIV_);
 }
 
 void TfMain::updateStatus() {
-    if (statusLink == nullptr) {
+    if (linkStatus == nullptr) {
         return;
     }
-    const Mode mode = selectedMode();
-    const TAlcosensor& component = mode == Mode::FstMemory
-                                       ? static_cast<const TAlcosensor&>(*asFST_)
-                                       : static_cast<const TAlcosensor&>(*asIV_);
-    QString text = u8(modeName(mode)) + QStringLiteral(" | COM%1").arg(component.PortSzeregowy);
-    if (!lastDevice_.empty()) {
-        text += QStringLiteral(" (%1)").arg(QString::fromStdString(lastDevice_));
+    linkStatus->setPort(modeComponent().PortSzeregowy, lastDevice_);
+}
+
+// The events of the mode's component drive the link state; a component of another mode
+// (one still ending after a switch) says nothing about the link in use.
+void TfMain::connectLinkStatus() {
+    const auto ofMode = [this](TAlcosensor* sender) { return sender == &modeComponent(); };
+    for (TAlcosensor* c :
+         {static_cast<TAlcosensor*>(asIV_.get()), static_cast<TAlcosensor*>(asFST_.get())}) {
+        c->OnActivate = [this, ofMode, previous = c->OnActivate](TAlcosensor* sender) {
+            previous(sender);
+            if (ofMode(sender)) {
+                linkStatus->opened();
+            }
+        };
+        c->OnDeactivate = [this, ofMode, previous = c->OnDeactivate](TAlcosensor* sender) {
+            previous(sender);
+            if (ofMode(sender)) {
+                linkStatus->ended();
+            }
+        };
     }
-    text += connected_ ? u8(" | połączono") : u8(" | brak połączenia");
-    statusLink->setText(text);
-    if (mode == Mode::FstMemory && testsTotal_ > 0) {
-        statusProgress->setText(QStringLiteral("%1 / %2").arg(recordsReceived_).arg(testsTotal_));
-    } else if (mode == Mode::FstMemory && recordsReceived_ > 0) {
-        statusProgress->setText(QString::number(recordsReceived_));
-    } else {
-        statusProgress->clear();
+    // The FST's chunks go to the link state only: the table and the text page are filled
+    // from its records.
+    asFST_->OnData = [this, ofMode](TAlcosensor* sender, const char* buffer) {
+        if (ofMode(sender) && buffer != nullptr) {
+            linkStatus->data(buffer);
+        }
+    };
+    asFST_->OnTransferEnd = [this, ofMode](TAlcosensor* sender, unsigned received, unsigned total) {
+        if (ofMode(sender)) {
+            linkStatus->transferEnded(received, total);
+        }
+    };
+    const auto stall = strictInteger(ReadSetting(kSettingStallSeconds));
+    if (stall && *stall > 0) {
+        linkStatus->setStallTimeout(std::chrono::seconds(*stall));
     }
 }
 

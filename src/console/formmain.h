@@ -41,6 +41,7 @@ class ConsoleDialogs;
 class Dispatcher;
 class FindCommand;
 class FstTableModel;
+class LinkStatusBar;
 class SettingsStore;
 class TableColumns;
 class TextPageView;
@@ -214,8 +215,7 @@ public:
     TextPageView* Memo = nullptr;
     QTableView* Grid = nullptr;
     FstTableModel* gridModel = nullptr;
-    QLabel* statusLink = nullptr;
-    QLabel* statusProgress = nullptr;
+    LinkStatusBar* linkStatus = nullptr;  // the link's state in the status bar
     FindCommand* findCommand = nullptr;   // "Edycja" / "Znajdź" and the find bars
     TableColumns* tableColumns = nullptr; // widths of the table's columns
     ArchivePage* archivePage = nullptr;   // the page "Archiwum" (formmain_archive.cpp)
@@ -244,6 +244,8 @@ private:
     void showException(const std::exception& error);
     void runGuarded(const std::function<void()>& command);
     void updateStatus();
+    void connectLinkStatus();
+    TAlcosensor& modeComponent();
     FstTexts fstTexts() const;
     RegionalFormat regionalFormat() const;
     SheetDateFormats sheetDateFormats() const;
@@ -272,8 +274,6 @@ private:
     bool connected_ = false;
     bool errorBoxOpen_ = false;
     std::string lastDevice_;
-    int recordsReceived_ = 0;
-    int testsTotal_ = 0;
 };
 
 } // namespace vorpanel

@@ -64,6 +64,8 @@ inline constexpr std::string_view kSettingCommPort = "CommPort";
 inline constexpr std::string_view kSettingMode = "FST";
 inline constexpr std::string_view kSettingLanguage = "Jezyk";
 inline constexpr std::string_view kSettingDataFileKey = "DataFileKey";
+// Seconds without a byte in the middle of an FST download before the link is called stalled.
+inline constexpr std::string_view kSettingStallSeconds = "Link/StallSeconds";
 
 // "Ports/COM<n>": the device bound to port number n.
 std::string portBindingSettingName(int portNumber);

@@ -127,7 +127,18 @@ inline std::string languageFileContent() {
                          "ciowy\n65=Blokada drogowa\n66=Kalibracja\n67=Test dok\xB3"
                          "adno\x9C"
                          "ci\n"
-                         "68=Spe\xB3niono kryteria\n69=Przerwane przez operatora\n";
+                         "68=Spe\xB3niono kryteria\n69=Przerwane przez operatora\n"
+                         "150=Port zamkni\xEAty\n151=Port otwarty, czekam na przyrz\xB9"
+                         "d\n152=Czekam na FST\n153=Odbieranie danych\n"
+                         "154=FST odpowiedzia\xB3\n155=Pobieranie: %1 / %2\n"
+                         "156=Pobrano %1 / %2 o %3\n"
+                         "157=Pobieranie niepe\xB3ne: %1 z %2, brakuje %3\n"
+                         "158=Pobieranie niepe\xB3ne: otrzymano %1 z %2 test\xF3w, brakuje %3.\n"
+                         "159=Brak danych od %1 s\n160=Urz\xB9"
+                         "dzenie od\xB3\xB9"
+                         "czone\n161=Ponowne \xB3\xB9"
+                         "czenie...\n162=Po\xB3\xB9"
+                         "cz ponownie\n";
     std::string cesky =
         "[\xC8"
         "esky]\n"

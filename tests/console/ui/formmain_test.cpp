@@ -179,7 +179,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("dialout")));
         QTRY_VERIFY(!f.window->AsIV().GetActive());
         QVERIFY(!f.window->linkConnected());
-        QVERIFY(f.window->statusText().contains(QStringLiteral("brak po\u0142\u0105czenia")));
+        QVERIFY(f.window->statusText().contains(QStringLiteral("Port zamkni\u0119ty")));
     }
 
     void badCommPortKeepsModeAndPort() {

@@ -1,0 +1,224 @@
+// The link state in the window end to end: vorpanel-sim on a pseudo-terminal plays an FST
+// whose download is cut short, stalls, or comes whole; the status bar, its progress bar and
+// the boxes say what happened, and the table and the text page are filled as always.
+
+#include "console_test_support.h"
+
+#include "console/link_status_bar.h"
+#include "sim/fst_download.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <fstream>
+
+using namespace vorpanel;
+using namespace vorpanel::test;
+
+namespace {
+
+const QString kSimulator = QStringLiteral(VORPANEL_BINARY_DIR "/sim/vorpanel-sim");
+
+// vorpanel-sim with the given options; its pseudo-terminal's path is its first line.
+class Simulator {
+public:
+    explicit Simulator(const QStringList& options) {
+        process_.start(kSimulator, options);
+        if (!process_.waitForStarted(10000)) {
+            return;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!process_.canReadLine() && std::chrono::steady_clock::now() < deadline) {
+            process_.waitForReadyRead(1000);
+        }
+        device_ = process_.readLine().trimmed().toStdString();
+    }
+    ~Simulator() {
+        process_.terminate();
+        process_.waitForFinished(10000);
+    }
+    const std::string& device() const { return device_; }
+
+private:
+    QProcess process_;
+    std::string device_;
+};
+
+int countOf(const std::string& text, std::string_view what) {
+    int n = 0;
+    for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// Bytes of the download up to and including its `records`-th record line.
+std::size_t bytesThroughRecord(const std::string& download, int records) {
+    std::size_t at = download.find("I,S,I,S,D,T,F,D,T,F,S\n");
+    at = download.find('\n', at);
+    for (int i = 0; i < records; ++i) {
+        at = download.find('\n', at + 1);
+    }
+    return at + 1;
+}
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The states the window's link went through, in order.
+struct StateLog {
+    explicit StateLog(TfMain& w) {
+        QObject::connect(w.linkStatus, &LinkStatusBar::stateChanged,
+                         [this](LinkState s) { states.push_back(s); });
+    }
+    bool saw(LinkState s) const {
+        return std::find(states.begin(), states.end(), s) != states.end();
+    }
+    std::vector<LinkState> states;
+};
+
+} // namespace
+
+class E2eLinkStateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);
+        QVERIFY2(QFileInfo(kSimulator).isExecutable(), qPrintable(kSimulator));
+    }
+
+    void completeDownloadSaysSoWithItsTime() {
+        Simulator sim({"--fst", "--records", "40", "--interval", "1000"});
+        QVERIFY(!sim.device().empty());
+        WindowFixture f(fstOnCom1(sim.device()), false);
+        TfMain& w = *f.window;
+        StateLog log(w);
+        QString completeText;
+        QObject::connect(w.linkStatus, &LinkStatusBar::stateChanged, [&](LinkState s) {
+            if (s == LinkState::Complete && completeText.isEmpty()) {
+                completeText = w.statusText();
+            }
+        });
+        w.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(log.saw(LinkState::Complete), 30000);
+        QVERIFY(w.table().rowCount() >= std::size_t{41});
+        const std::vector<LinkState> expected{LinkState::Waiting, LinkState::Answered,
+                                              LinkState::Downloading, LinkState::Complete};
+        QVERIFY(std::search(log.states.begin(), log.states.end(), expected.begin(),
+                            expected.end()) != log.states.end());
+        QVERIFY2(completeText.contains(u("COM1 (") + QString::fromStdString(sim.device())),
+                 qPrintable(completeText));
+        QVERIFY2(completeText.contains(
+                     QRegularExpression(QStringLiteral("Pobrano 40 / 40 o \\d\\d:\\d\\d:\\d\\d"))),
+                 qPrintable(completeText));
+        QVERIFY(!w.linkStatus->progress->isHidden());
+        QCOMPARE(w.linkStatus->progress->maximum(), 40);
+        QCOMPARE(w.linkStatus->progress->value(), 40);
+        QVERIFY(f.dialogs.boxes.empty());
+    }
+
+    // The simulator hangs up after 17 of 50 records: one box says the device is gone and
+    // how many tests are missing; what arrived stays.
+    void hangUpMidDownloadIsIncomplete() {
+        const std::string download = sim::fstDownloadText(50, 1);
+        const std::size_t cut = bytesThroughRecord(download, 17) + 5;
+        Simulator sim({"--fst", "--records", "50", "--hangup-after", QString::number(cut)});
+        QVERIFY(!sim.device().empty());
+        WindowFixture f(fstOnCom1(sim.device()), false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.boxes.size(), std::size_t{1}, 30000);
+        QCOMPARE(w.table().rowCount(), std::size_t{18});
+        QCOMPARE(countOf(w.textPage().text(), "Numer testu: "), 17);
+        const QString box = f.dialogs.boxes[0].text;
+        QVERIFY2(box.contains(u("od\u0142\u0105czone")), qPrintable(box));
+        QVERIFY2(box.contains(u("otrzymano 17 z 50 test\u00F3w, brakuje 33.")), qPrintable(box));
+        QVERIFY2(w.statusText().contains(u("Pobieranie niepe\u0142ne: 17 z 50, brakuje 33")),
+                 qPrintable(w.statusText()));
+        QCOMPARE(w.linkStatus->progress->value(), 17);
+        QCOMPARE(w.linkStatus->progress->maximum(), 50);
+        // Told once: the reader's end adds nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AsFST().GetActive(), 30000);
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+    }
+
+    // The closing line after 3 of the 5 tests its header announced: the link stays up, a
+    // box of its own says 2 are missing.
+    void closingLineBeforeAllTestsIsIncomplete() {
+        std::string download = sim::fstDownloadText(3, 2);
+        const auto tests = download.find("Tests: 3");
+        QVERIFY(tests != std::string::npos);
+        download.replace(tests, 8, "Tests: 5");
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("short.txt"));
+        std::ofstream(file.toStdString(), std::ios::binary) << download;
+        Simulator sim({"--fst", "--download", file, "--interval", "1000"});
+        QVERIFY(!sim.device().empty());
+        WindowFixture f(fstOnCom1(sim.device()), false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialogs.boxes.size(), std::size_t{1}, 30000);
+        QCOMPARE(w.table().rowCount(), std::size_t{4});
+        QCOMPARE(f.dialogs.boxes[0].text,
+                 u("Pobieranie niepe\u0142ne: otrzymano 3 z 5 test\u00F3w, brakuje 2."));
+        QCOMPARE(w.linkStatus->monitor().state(), LinkState::Incomplete);
+        QVERIFY(w.AsFST().GetActive());
+        QVERIFY2(w.statusText().endsWith(u("Pobieranie niepe\u0142ne: 3 z 5, brakuje 2")),
+                 qPrintable(w.statusText()));
+    }
+
+    // The simulator falls silent for 4 s after 20 records; with a stall time of 1 s the
+    // status bar warns, the link stays open, and the download then completes.
+    void stallWarnsAndTheDownloadResumes() {
+        const std::string download = sim::fstDownloadText(50, 1);
+        const std::size_t at = bytesThroughRecord(download, 20);
+        Simulator sim({"--fst", "--records", "50", "--interval", "1000", "--stall-after",
+                       QString::number(at), "4"});
+        QVERIFY(!sim.device().empty());
+        const std::string device = sim.device();
+        WindowFixture f(
+            [device](MemorySettingsStore& s) {
+                fstOnCom1(device)(s);
+                s.write("Link/StallSeconds", "1");
+            },
+            false);
+        TfMain& w = *f.window;
+        StateLog log(w);
+        w.FormShow();
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStatus->monitor().state(), LinkState::Stalled, 30000);
+        QCOMPARE(w.table().rowCount(), std::size_t{21});
+        QVERIFY2(w.statusText().contains(u("Pobieranie: 20 / 50 | Brak danych od 1 s")),
+                 qPrintable(w.statusText()));
+        QVERIFY(w.AsFST().GetActive());
+        QCOMPARE(w.linkStatus->progress->value(), 20);
+        QTRY_VERIFY_WITH_TIMEOUT(log.saw(LinkState::Complete), 30000);
+        QVERIFY(w.table().rowCount() >= std::size_t{51});
+        const sim::FstDownload sent = sim::generateFstDownload(50, 1);
+        for (std::size_t i = 0; i < 50; ++i) {
+            QCOMPARE(w.table().cell(2, i + 1), std::to_string(sent.tests[i].number));
+        }
+        const auto stalled = std::find(log.states.begin(), log.states.end(), LinkState::Stalled);
+        QVERIFY(std::find(stalled, log.states.end(), LinkState::Downloading) != log.states.end());
+        QVERIFY(f.dialogs.boxes.empty());
+    }
+
+    void asivShowsNoProgressBar() {
+        Simulator sim({"--iv", "--records", "1", "--interval", "1000"});
+        QVERIFY(!sim.device().empty());
+        WindowFixture f(ivOnCom1(sim.device()), false);
+        TfMain& w = *f.window;
+        w.FormShow();
+        QTRY_COMPARE_WITH_TIMEOUT(w.linkStatus->monitor().state(), LinkState::Answered, 30000);
+        QVERIFY2(w.statusText().endsWith(u("Odbieranie danych")), qPrintable(w.statusText()));
+        QVERIFY(w.linkStatus->progress->isHidden());
+    }
+};
+
+QTEST_MAIN(E2eLinkStateTest)
+#include "e2e_link_state_test.moc"
