@@ -5,6 +5,7 @@
 #include "console/export_commands.h"
 #include "console/find_command.h"
 #include "console/fst_table_model.h"
+#include "console/link_reconnect.h"
 #include "console/link_status_bar.h"
 #include "console/logic/error_message.h"
 #include "console/logic/find_texts.h"
@@ -115,6 +116,8 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
 }
 
 TfMain::~TfMain() {
+    // No reconnect may start while the components below are taken down.
+    reconnectWatch->stop();
     // The components stop their readers first, while every widget a handler uses exists.
     asIV_.reset();
     asFST_.reset();
@@ -197,6 +200,9 @@ void TfMain::buildMenus() {
     Ustawienia1->setObjectName(QStringLiteral("Ustawienia1"));
     Port1 = action(Ustawienia1, "Port1", "Port", &TfMain::Port1Click);
     Archiwum1 = action(Ustawienia1, "Archiwum1", "", &TfMain::Archiwum1Click);
+    Poczponownie1 =
+        action(Ustawienia1, "Poczponownie1", "Połącz ponownie", &TfMain::Poczponownie1Click);
+    Poczponownie1->setShortcut(QKeySequence(Qt::Key_F5));
 
     Jzyk1 = bar->addMenu(u8("Język"));
     Jzyk1->setObjectName(QStringLiteral("Jzyk1"));
@@ -436,6 +442,7 @@ void TfMain::deactivateBoth() {
     asIV_->SetActive(false);
     asFST_->SetActive(false);
     linkStatus->stopped();
+    reconnectWatch->stop();
     // The readers may be handing over a chunk, a record or an error right now: keep
     // serving them until both have let go.
     dispatcher_.serveUntil([this] { return !asIV_->GetActive(); }, kStopBound);
@@ -726,6 +733,7 @@ void TfMain::ApplyLanguageTexts() {
     const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
     findCommand->applyTexts(findBarTexts(texts));
     linkStatus->applyTexts(linkTexts(texts));
+    Poczponownie1->setText(fromCp1250(linkStatus->texts().reconnectCommand));
     gridModel->headersChanged();
     tableColumns->headersChanged();
     applyArchiveTexts();
@@ -762,13 +770,29 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
     updateStatus();
     std::string boxText =
         errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure);
+    FailureReaction reaction;
     if (Sender == &modeComponent()) {
+        const LinkFailure kind = linkFailureOf(Error, ErrorCode);
         // The box of the error that ended a download also says what it left missing.
-        if (const auto incomplete = linkStatus->failed(linkFailureOf(Error, ErrorCode))) {
+        if (const auto incomplete = linkStatus->failed(kind)) {
             boxText += "\n" + *incomplete;
         }
+        reaction = reactToLinkFailure(kind, Sender->LastOpenError().kind);
+    }
+    if (!reaction.showBox) {
+        return;
     }
     const QString text = fromCp1250(boxText);
+    if (reaction.boxLater) {
+        // After the hand-off: the reader ends, and the link may come back while the box
+        // is open.
+        QTimer::singleShot(0, this, [this, text] { runGuarded([&] { showLinkBox(text); }); });
+        return;
+    }
+    showLinkBox(text);
+}
+
+void TfMain::showLinkBox(const QString& text) {
     if (errorBoxOpen_) {
         return; // one box at a time: the operator already has the link's failure in front
     }
@@ -853,6 +877,7 @@ void TfMain::connectLinkStatus() {
         c->OnActivate = [this, ofMode, previous = c->OnActivate](TAlcosensor* sender) {
             previous(sender);
             if (ofMode(sender)) {
+                reconnectWatch->stop();
                 linkStatus->opened();
             }
         };
@@ -875,10 +900,39 @@ void TfMain::connectLinkStatus() {
             linkStatus->transferEnded(received, total);
         }
     };
+    reconnectWatch = new LinkReconnect([this] { return modeComponent().GetActive(); },
+                                       [this] {
+                                           runGuarded([this] {
+                                               activate(modeComponent());
+                                               updateStatus();
+                                           });
+                                       },
+                                       this);
     const auto stall = strictInteger(ReadSetting(kSettingStallSeconds));
     if (stall && *stall > 0) {
         linkStatus->setStallTimeout(std::chrono::seconds(*stall));
     }
+}
+
+// The vanished or missing device of the mode is watched for; other failures end the
+// watch, and only the operator starts the link again.
+FailureReaction TfMain::reactToLinkFailure(LinkFailure failure, OpenFailureKind openKind) {
+    const FailureReaction reaction =
+        reactionTo(failure, failure == LinkFailure::OpenFailed ? openKind : OpenFailureKind::None,
+                   reconnectWatch->watching());
+    if (reaction.watch) {
+        linkStatus->reconnecting();
+        reconnectWatch->watch(lastDevice_);
+    } else {
+        reconnectWatch->stop();
+    }
+    return reaction;
+}
+
+// "Ustawienia" / "Połącz ponownie" (F5): the connection routine, for the current mode and
+// port, at any time.
+void TfMain::Poczponownie1Click() {
+    FormShow();
 }
 
 } // namespace vorpanel

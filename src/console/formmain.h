@@ -7,6 +7,7 @@
 #include "console/logic/connection_plan.h"
 #include "console/logic/fst_block.h"
 #include "console/logic/fst_table.h"
+#include "console/logic/link_state.h"
 #include "console/logic/table_print_settings.h"
 #include "console/logic/text_page.h"
 #include "devicelink/alcosensor_fst.h"
@@ -41,6 +42,7 @@ class ConsoleDialogs;
 class Dispatcher;
 class FindCommand;
 class FstTableModel;
+class LinkReconnect;
 class LinkStatusBar;
 class SettingsStore;
 class TableColumns;
@@ -215,10 +217,12 @@ public:
     TextPageView* Memo = nullptr;
     QTableView* Grid = nullptr;
     FstTableModel* gridModel = nullptr;
-    LinkStatusBar* linkStatus = nullptr;  // the link's state in the status bar
-    FindCommand* findCommand = nullptr;   // "Edycja" / "Znajdź" and the find bars
-    TableColumns* tableColumns = nullptr; // widths of the table's columns
-    ArchivePage* archivePage = nullptr;   // the page "Archiwum" (formmain_archive.cpp)
+    LinkStatusBar* linkStatus = nullptr;     // the link's state in the status bar
+    LinkReconnect* reconnectWatch = nullptr; // brings a vanished device's link back
+    QAction* Poczponownie1 = nullptr;        // "Ustawienia" / "Połącz ponownie", F5
+    FindCommand* findCommand = nullptr;      // "Edycja" / "Znajdź" and the find bars
+    TableColumns* tableColumns = nullptr;    // widths of the table's columns
+    ArchivePage* archivePage = nullptr;      // the page "Archiwum" (formmain_archive.cpp)
     QAction* Archiwum1 = nullptr;
 
 protected:
@@ -245,6 +249,9 @@ private:
     void runGuarded(const std::function<void()>& command);
     void updateStatus();
     void connectLinkStatus();
+    void Poczponownie1Click();
+    FailureReaction reactToLinkFailure(LinkFailure failure, OpenFailureKind openKind);
+    void showLinkBox(const QString& text);
     TAlcosensor& modeComponent();
     FstTexts fstTexts() const;
     RegionalFormat regionalFormat() const;

@@ -178,6 +178,18 @@ std::optional<DownloadCount> LinkMonitor::takeIncompleteNotice() {
     return download_;
 }
 
+FailureReaction reactionTo(LinkFailure failure, OpenFailureKind openKind, bool watching) {
+    const bool gone = failure == LinkFailure::Disconnect ||
+                      (failure == LinkFailure::OpenFailed && openKind == OpenFailureKind::Missing);
+    if (!gone) {
+        return {true, false, false};
+    }
+    if (watching) {
+        return {false, false, true};
+    }
+    return {true, true, true};
+}
+
 LinkTexts linkTexts(const LanguageTexts& texts) {
     LinkTexts t;
     t.closed = texts.text(150);

@@ -5,6 +5,7 @@
 
 #include "console/logic/connection_plan.h"
 #include "lang/langfile.h"
+#include "platform/serial_port.h"
 
 #include <chrono>
 #include <functional>
@@ -119,6 +120,21 @@ private:
     TimeOfDay completedAt_;
     std::chrono::steady_clock::time_point lastByte_{};
 };
+
+// What the window does after an error of the mode's link.
+struct FailureReaction {
+    bool showBox = true;   // tell the operator
+    bool boxLater = false; // after the reader's hand-off, so that a reconnect need not wait
+                           // for the operator to close the box
+    bool watch = false;    // watch for the device to come back and reconnect
+
+    bool operator==(const FailureReaction&) const = default;
+};
+
+// A vanished or missing device is watched for and told once (not again for each attempt
+// that finds it still missing); a refused open (permission, busy) is told and not retried
+// until the operator asks; any other error is told as before.
+FailureReaction reactionTo(LinkFailure failure, OpenFailureKind openKind, bool watching);
 
 // The texts of the link state, numbers 150 to 162 of the language file. In the texts %1,
 // %2 and %3 stand for numbers or a time.

@@ -155,6 +155,13 @@ std::vector<Case> cases() {
          LinkState::Waiting,
          "waiting for Running",
          {}},
+        {"reconnected after an incomplete download",
+         fst,
+         {start(), open(), running(), record(3, 50), fail(kGone), ended(), reconnect(), start(),
+          open()},
+         LinkState::Incomplete,
+         "incomplete: 3 of 50, 47 missing",
+         DownloadCount{3, 50}},
         {"device gone between downloads",
          fst,
          {start(), open(), running(), record(2, 2), closing(2, 2), fail(kGone)},
@@ -357,6 +364,35 @@ TEST(LinkState, StallTimeIsASetting) {
     EXPECT_FALSE(m.tick()) << "the change is reported once";
     EXPECT_EQ(m.state(), LinkState::Stalled);
     EXPECT_EQ(linkStatusText(m, testTexts()), "1 / 9 | no byte for 3 s");
+}
+
+TEST(LinkState, ReactionToFailures) {
+    struct Row {
+        LinkFailure failure;
+        OpenFailureKind open;
+        bool watching;
+        FailureReaction reaction;
+    };
+    const FailureReaction boxNow{true, false, false};
+    const FailureReaction boxLaterAndWatch{true, true, true};
+    const FailureReaction watchSilently{false, false, true};
+    const Row rows[] = {
+        {LinkFailure::Disconnect, OpenFailureKind::None, false, boxLaterAndWatch},
+        {LinkFailure::Disconnect, OpenFailureKind::None, true, watchSilently},
+        {LinkFailure::OpenFailed, OpenFailureKind::Missing, false, boxLaterAndWatch},
+        {LinkFailure::OpenFailed, OpenFailureKind::Missing, true, watchSilently},
+        {LinkFailure::OpenFailed, OpenFailureKind::Permission, false, boxNow},
+        {LinkFailure::OpenFailed, OpenFailureKind::Permission, true, boxNow},
+        {LinkFailure::OpenFailed, OpenFailureKind::Busy, true, boxNow},
+        {LinkFailure::OpenFailed, OpenFailureKind::Other, false, boxNow},
+        {LinkFailure::ParserError, OpenFailureKind::None, false, boxNow},
+        {LinkFailure::Other, OpenFailureKind::None, true, boxNow},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.failure) * 100 + static_cast<int>(r.open) * 10 +
+                     (r.watching ? 1 : 0));
+        EXPECT_EQ(reactionTo(r.failure, r.open, r.watching), r.reaction);
+    }
 }
 
 TEST(LinkState, Placeholders) {

@@ -4,6 +4,7 @@
 
 #include "console_test_support.h"
 
+#include "console/link_reconnect.h"
 #include "console/link_status_bar.h"
 #include "sim/fst_download.h"
 
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 using namespace vorpanel;
@@ -81,6 +83,14 @@ struct StateLog {
         return std::find(states.begin(), states.end(), s) != states.end();
     }
     std::vector<LinkState> states;
+    // "0 1 2 ...", for a failure's message.
+    QString dump() const {
+        QStringList out;
+        for (LinkState s : states) {
+            out << QString::number(static_cast<int>(s));
+        }
+        return out.join(QLatin1Char(' '));
+    }
 };
 
 } // namespace
@@ -206,6 +216,68 @@ private slots:
         const auto stalled = std::find(log.states.begin(), log.states.end(), LinkState::Stalled);
         QVERIFY(std::find(stalled, log.states.end(), LinkState::Downloading) != log.states.end());
         QVERIFY(f.dialogs.boxes.empty());
+    }
+
+    // The adapter behind a /dev/serial/by-id style link is pulled mid-download and another
+    // comes back behind the same link while the operator still has the disconnect box
+    // open: the console reconnects by itself and the next download fills the table below
+    // the rows it already had.
+    void reconnectsBehindTheSameLink() {
+        QTemporaryDir dir;
+        const std::string link = dir.filePath(QStringLiteral("usb-fst-if00")).toStdString();
+        const std::string download = sim::fstDownloadText(50, 1);
+        const std::size_t cut = bytesThroughRecord(download, 17) + 5;
+        auto first = std::make_unique<Simulator>(
+            QStringList{"--fst", "--records", "50", "--hangup-after", QString::number(cut)});
+        QVERIFY(!first->device().empty());
+        std::filesystem::create_symlink(first->device(), link);
+        WindowFixture f(fstOnCom1(link), false);
+        TfMain& w = *f.window;
+        StateLog log(w);
+        std::unique_ptr<Simulator> second;
+        bool reconnectedBehindTheBox = false;
+        f.dialogs.onBox = [&] {
+            if (second) {
+                return;
+            }
+            QVERIFY(w.linkStatus->monitor().state() == LinkState::Reconnecting);
+            second = std::make_unique<Simulator>(
+                QStringList{"--fst", "--records", "30", "--seed", "2", "--interval", "1000"});
+            QVERIFY(!second->device().empty());
+            const std::string fresh = link + ".new";
+            std::filesystem::create_symlink(second->device(), fresh);
+            std::filesystem::rename(fresh, link);
+            reconnectedBehindTheBox =
+                QTest::qWaitFor([&] { return w.table().rowCount() >= 18 + 30; }, 60000);
+        };
+        w.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(second != nullptr, 30000);
+        QVERIFY(reconnectedBehindTheBox);
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        const QString box = f.dialogs.boxes[0].text;
+        QVERIFY2(box.contains(u("od\u0142\u0105czone")), qPrintable(box));
+        QVERIFY2(box.contains(u("brakuje 33.")), qPrintable(box));
+        // The old rows stay, the new ones follow.
+        const sim::FstDownload before = sim::generateFstDownload(50, 1);
+        const sim::FstDownload after = sim::generateFstDownload(30, 2);
+        for (std::size_t i = 0; i < 17; ++i) {
+            QCOMPARE(w.table().cell(2, i + 1), std::to_string(before.tests[i].number));
+        }
+        for (std::size_t i = 0; i < 30; ++i) {
+            QCOMPARE(w.table().cell(2, 18 + i), std::to_string(after.tests[i].number));
+        }
+        QVERIFY(countOf(w.textPage().text(), "------------------") >= 2);
+        QVERIFY(countOf(w.textPage().text(), "Numer testu: ") >= 47);
+        // Back on the line, the last download is still said to be incomplete until the
+        // next one starts.
+        const std::vector<LinkState> expected{LinkState::Reconnecting, LinkState::Incomplete,
+                                              LinkState::Answered, LinkState::Downloading};
+        QVERIFY2(std::search(log.states.begin(), log.states.end(), expected.begin(),
+                             expected.end()) != log.states.end(),
+                 qPrintable(log.dump()));
+        QVERIFY(!w.reconnectWatch->watching());
+        w.AsFST().SetActive(false);
+        QTRY_VERIFY(!w.AsFST().GetActive());
     }
 
     void asivShowsNoProgressBar() {

@@ -147,7 +147,8 @@ private slots:
         const std::size_t rowsBefore = w.table().rowCount();
         line->closeMaster(); // the adapter is pulled
         QTRY_VERIFY_WITH_TIMEOUT(!w.AsFST().GetActive(), 30000);
-        QCOMPARE(f.dialogs.boxes.size(), std::size_t{1});
+        // The box comes after the reader's hand-off, so that a reconnect need not wait for it.
+        QTRY_COMPARE(f.dialogs.boxes.size(), std::size_t{1});
         QVERIFY(!w.linkConnected());
         QCOMPARE(w.table().rowCount(), rowsBefore);
         QCOMPARE(countOf(w.textPage().text(), "Numer testu: "), static_cast<int>(rowsBefore - 1));
