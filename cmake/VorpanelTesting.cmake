@@ -41,7 +41,7 @@ function(vorpanel_qtest)
     set_tests_properties(${ARG_NAME} PROPERTIES
         LABELS "gui"
         TIMEOUT 600
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.config;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.runtime")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.config;XDG_RUNTIME_DIR=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.runtime;XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${ARG_NAME}.data")
 endfunction()
 
 # vorpanel_qtest_each(PREFIX prefix GLOB pattern LIBS ...)

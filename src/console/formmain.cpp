@@ -1,5 +1,6 @@
 #include "console/formmain.h"
 
+#include "console/archive_hook.h"
 #include "console/archive_page.h"
 #include "console/console_icons.h"
 #include "console/export_commands.h"
@@ -93,6 +94,7 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
                                    AdvOfficePager12, Grid, gridModel, &table_},
                                   this);
     connectComponents();
+    connectArchive();
     AdvOfficePager1->setCurrentWidget(AdvOfficePager11);
     printSettingsPath_ = tablePrintSettingsPath();
 
@@ -106,6 +108,7 @@ TfMain::TfMain(Dispatcher& dispatcher, SettingsStore& settings, ConsoleDialogs& 
 
     displayTimer_.setInterval(50);
     connect(&displayTimer_, &QTimer::timeout, this, [this] {
+        archive_->beforeDisplay(); // the table shows only what the archive holds
         gridModel->sync();
         if (!table_.cell(0, 1).empty()) {
             tableColumns->rowsShown();
@@ -121,6 +124,7 @@ TfMain::~TfMain() {
     // The components stop their readers first, while every widget a handler uses exists.
     asIV_.reset();
     asFST_.reset();
+    archive_.reset(); // ends the archive's session normally
 }
 
 std::string TfMain::ReadSetting(std::string_view name) const {
@@ -156,6 +160,9 @@ void TfMain::buildLayout() {
 
     linkStatus = new LinkStatusBar(
         statusBar(), [this](const std::string& text) { showError(fromCp1250(text), true); });
+    statusArchive = new QLabel(this);
+    statusArchive->setObjectName(QStringLiteral("statusArchive"));
+    statusBar()->addPermanentWidget(statusArchive);
 }
 
 void TfMain::buildMenus() {
@@ -734,6 +741,7 @@ void TfMain::ApplyLanguageTexts() {
     findCommand->applyTexts(findBarTexts(texts));
     linkStatus->applyTexts(linkTexts(texts));
     Poczponownie1->setText(fromCp1250(linkStatus->texts().reconnectCommand));
+    archive_->applyTexts(texts);
     gridModel->headersChanged();
     tableColumns->headersChanged();
     applyArchiveTexts();
@@ -843,6 +851,7 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
 }
 
 void TfMain::refreshDisplay() {
+    archive_->beforeDisplay();
     gridModel->sync();
     if (!table_.cell(0, 1).empty()) {
         tableColumns->rowsShown();

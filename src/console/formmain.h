@@ -37,6 +37,7 @@ namespace vorpanel {
 inline constexpr std::string_view kWindowGeometrySetting = "Window/Geometry";
 inline constexpr std::string_view kTextPageFontSizeSetting = "TextPage/FontSize";
 
+class ArchiveHook;
 class ArchivePage;
 class ConsoleDialogs;
 class Dispatcher;
@@ -223,6 +224,8 @@ public:
     FindCommand* findCommand = nullptr;      // "Edycja" / "Znajdź" and the find bars
     TableColumns* tableColumns = nullptr;    // widths of the table's columns
     ArchivePage* archivePage = nullptr;      // the page "Archiwum" (formmain_archive.cpp)
+    QLabel* statusArchive = nullptr;
+    ArchiveHook* archive() { return archive_.get(); }
     QAction* Archiwum1 = nullptr;
 
 protected:
@@ -242,6 +245,7 @@ private:
     void applyArchiveTexts();
     void exportArchivePage(bool csv);
     void connectComponents();
+    void connectArchive(); // formmain_archive_hook.cpp
     void activate(TAlcosensor& component);
     void deactivateBoth();
     void showError(const QString& text, bool owned);
@@ -274,6 +278,7 @@ private:
     TablePrintSettings tablePrintSettings_;
     std::filesystem::path printSettingsPath_;
     QTimer displayTimer_;
+    std::unique_ptr<ArchiveHook> archive_;
 
     bool shownOnce_ = false;
     bool inConnection_ = false;

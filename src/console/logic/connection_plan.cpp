@@ -34,6 +34,18 @@ std::string settingOfMode(Mode mode) {
     return std::to_string(static_cast<int>(mode));
 }
 
+std::string_view modeLayoutName(Mode mode) {
+    switch (mode) {
+    case Mode::FstMemory:
+        return "FST - Pami\xC4\x99\xC4\x87";
+    case Mode::FstTest:
+        return "FST - Test";
+    case Mode::Asiv:
+        break;
+    }
+    return "ASIV";
+}
+
 std::optional<int> portNumberOfSetting(std::string_view commPort) {
     const auto index = strictInteger(commPort);
     if (!index || *index == 2147483647) {

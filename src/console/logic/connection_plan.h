@@ -18,6 +18,10 @@ Mode modeOfSetting(std::string_view value);
 // The "FST" value a mode stores.
 std::string settingOfMode(Mode mode);
 
+// The mode's name as the layout writes it on its button, in UTF-8 ("FST - Pamięć"): what
+// the archive records as a capture's mode, whatever the language shown.
+std::string_view modeLayoutName(Mode mode);
+
 // Whether the FST clock tool applies to a mode.
 inline bool clockToolEnabled(Mode mode) {
     return mode != Mode::Asiv;
