@@ -3,6 +3,7 @@
 // downloads can be archived by scripts without the window.
 
 #include "cli/command.h"
+#include "cli/language_option.h"
 #include "console/logic/csv_export.h"
 #include "console/logic/fst_block.h"
 #include "console/logic/fst_language.h"
@@ -45,9 +46,7 @@ constexpr std::size_t kChunk = 255;
 enum class Format { Csv, Xlsx };
 
 struct Options {
-    std::string language{kDefaultLanguage}; // Windows-1250, as the language file names it
-    std::string languageArgument{kDefaultLanguage};
-    std::optional<fs::path> languageFile;
+    LanguageOption language;
     char decimalSeparator = '.';
     Format format = Format::Csv;
     fs::path output;
@@ -70,21 +69,10 @@ Options parseOptions(const std::vector<std::string>& args) {
                 throw UsageError(arg + " needs a value");
             }
             const std::string& value = args[++i];
-            if (arg == "--lang") {
-                const auto name = utf8ToCp1250(value);
-                if (!name || name->empty()) {
-                    throw UsageError("--lang needs a language name in UTF-8 that Windows-1250 "
-                                     "can hold, not '" +
-                                     value + "'");
-                }
-                options.language = *name;
-                options.languageArgument = value;
-            } else if (arg == "--lang-file") {
-                if (value.empty()) {
-                    throw UsageError("--lang-file needs a path");
-                }
-                options.languageFile = value;
-            } else if (arg == "--decimal-separator") {
+            if (options.language.take(arg, value)) {
+                continue;
+            }
+            if (arg == "--decimal-separator") {
                 if (value != "." && value != ",") {
                     throw UsageError("--decimal-separator must be . or , not '" + value + "'");
                 }
@@ -118,40 +106,6 @@ Options parseOptions(const std::vector<std::string>& args) {
         throw UsageError("--csv OUT or --xlsx OUT is required");
     }
     return options;
-}
-
-fs::path executableDir() {
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : self.parent_path();
-}
-
-fs::path languageFileOf(const Options& options) {
-    if (options.languageFile) {
-        return *options.languageFile;
-    }
-    const fs::path dir = executableDir();
-    return findLanguageFile(dir, dir.parent_path() / "share" / "vorpanel");
-}
-
-// The table's words in the chosen language. A language the file does not hold is a bad
-// argument here: a script would otherwise archive a table without headers.
-FstTexts readTexts(const Options& options) {
-    const fs::path file = languageFileOf(options);
-    if (!std::ifstream(file, std::ios::binary)) {
-        throw std::runtime_error("cannot read the language file '" + file.string() +
-                                 "': " + std::strerror(errno));
-    }
-    const std::vector<std::string> names = readLanguageNames(file);
-    if (std::find(names.begin(), names.end(), options.language) == names.end()) {
-        std::string known;
-        for (const std::string& name : names) {
-            known += (known.empty() ? "" : ", ") + cp1250ToUtf8(name);
-        }
-        throw UsageError("language '" + options.languageArgument + "' is not in '" + file.string() +
-                         "' (languages: " + (known.empty() ? "none" : known) + ")");
-    }
-    return fstLanguageTexts(readLanguageTexts(file, options.language));
 }
 
 struct InputFile {
@@ -251,7 +205,7 @@ void writeStandardOutput(std::string_view bytes) {
 
 int runTable(const std::vector<std::string>& args) {
     const Options options = parseOptions(args);
-    const FstTexts texts = readTexts(options);
+    const FstTexts texts = readFstTexts(options.language);
 
     FstTable table;
     for (std::size_t column = 0; column < kFstColumnCount; ++column) {

@@ -1,0 +1,392 @@
+// vorpanel-cli archive: the test archive on the command line. import stores the tests of
+// a capture file (through the same parser feed as the console), list prints archived
+// tests as JSON lines, export writes them as the window's table export does.
+
+#include "archive/archive_capture.h"
+#include "archive/archive_store.h"
+#include "cli/command.h"
+#include "cli/language_option.h"
+#include "console/logic/csv_export.h"
+#include "console/logic/fst_block.h"
+#include "console/logic/fst_table.h"
+#include "console/logic/xlsx_export.h"
+#include "devicelink/parser_json.h"
+#include "platform/cp1250.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace vorpanel::cli {
+
+namespace {
+
+using namespace vorpanel::archive;
+
+constexpr std::string_view kUsage =
+    "archive import [--db DB] --grammar fst|iv FILE|-\n"
+    "  archive list [--db DB] [--serial N] [--from DATE] [--to DATE] [--grammar fst|iv]\n"
+    "  archive export [--db DB] [--serial N] [--from DATE] [--to DATE] [--grammar fst|iv]\n"
+    "                 (--csv OUT|- | --xlsx OUT) [--lang NAME] [--lang-file PATH]\n"
+    "  (DB: an SQLite file or a postgresql:// URL; default: the user's archive)";
+
+// The reader thread reads the line in chunks of this size.
+constexpr std::size_t kChunk = 255;
+// Chunks stored per transaction while importing.
+constexpr std::size_t kChunksPerBatch = 512;
+
+struct Options {
+    std::string db;
+    std::optional<Grammar> grammar;
+    ArchiveQuery query;
+    std::string input;
+    bool inputGiven = false;
+    std::string csv, xlsx;
+    LanguageOption language;
+};
+
+Grammar grammarOf(const std::string& value) {
+    const auto grammar = grammarFromName(value);
+    if (!grammar) {
+        throw UsageError("--grammar must be fst or iv, not '" + value + "'");
+    }
+    return *grammar;
+}
+
+int32_t serialOf(const std::string& value) {
+    int32_t serial = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), serial);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty()) {
+        throw UsageError("--serial needs a number, not '" + value + "'");
+    }
+    return serial;
+}
+
+// ISO dates only: the same text the archive compares with.
+std::string dateOf(const std::string& option, const std::string& value) {
+    static const std::string kShape = "dddd-dd-ddTdd:dd:dd";
+    std::string iso = value;
+    if (iso.size() > 10 && iso[10] == ' ') {
+        iso[10] = 'T';
+    }
+    bool fits = iso.size() == 10 || iso.size() == 16 || iso.size() == 19;
+    for (std::size_t i = 0; fits && i < iso.size(); ++i) {
+        fits = kShape[i] == 'd' ? (iso[i] >= '0' && iso[i] <= '9') : iso[i] == kShape[i];
+    }
+    if (!fits) {
+        throw UsageError(option + " needs a date YYYY-MM-DD (optionally THH:MM[:SS]), not '" +
+                         value + "'");
+    }
+    return iso;
+}
+
+enum class Sub { Import, List, Export };
+
+Options parseOptions(Sub sub, const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool filter =
+            arg == "--serial" || arg == "--from" || arg == "--to" || arg == "--grammar";
+        const bool output =
+            arg == "--csv" || arg == "--xlsx" || arg == "--lang" || arg == "--lang-file";
+        if (arg == "--db" || filter || output) {
+            if (i + 1 == args.size()) {
+                throw UsageError(arg + " needs a value");
+            }
+            const std::string& value = args[++i];
+            if (arg == "--db") {
+                if (value.empty()) {
+                    throw UsageError("--db needs a path or a postgresql:// URL");
+                }
+                o.db = value;
+            } else if (arg == "--grammar") {
+                o.grammar = grammarOf(value);
+            } else if (sub == Sub::Import && filter) {
+                throw UsageError("import takes no " + arg);
+            } else if (arg == "--serial") {
+                o.query.serial = serialOf(value);
+            } else if (arg == "--from") {
+                o.query.from = dateOf(arg, value);
+            } else if (arg == "--to") {
+                o.query.to = dateOf(arg, value);
+            } else if (sub != Sub::Export) {
+                throw UsageError(std::string(sub == Sub::List ? "list" : "import") + " takes no " +
+                                 arg);
+            } else if (o.language.take(arg, value)) {
+                continue;
+            } else {
+                if (!o.csv.empty() || !o.xlsx.empty()) {
+                    throw UsageError("give one output: --csv OUT or --xlsx OUT");
+                }
+                if (value.empty()) {
+                    throw UsageError(arg + " needs a file name");
+                }
+                if (arg == "--xlsx" && value == "-") {
+                    throw UsageError("--xlsx needs a file name: a workbook is not written to "
+                                     "standard output");
+                }
+                (arg == "--csv" ? o.csv : o.xlsx) = value;
+            }
+        } else if (sub == Sub::Import && !o.inputGiven && (arg == "-" || arg.rfind("-", 0) != 0)) {
+            o.input = arg;
+            o.inputGiven = true;
+        } else {
+            throw UsageError("unexpected argument '" + arg + "'");
+        }
+    }
+    o.query.grammar = o.grammar;
+    if (sub == Sub::Import) {
+        if (!o.grammar) {
+            throw UsageError("import needs --grammar fst|iv");
+        }
+        if (!o.inputGiven) {
+            throw UsageError("the capture FILE (or - for standard input) is missing");
+        }
+    }
+    if (sub == Sub::Export && o.csv.empty() && o.xlsx.empty()) {
+        throw UsageError("export needs --csv OUT or --xlsx OUT");
+    }
+    return o;
+}
+
+std::unique_ptr<ArchiveStore> openStore(const Options& o) {
+    return openArchiveStore(o.db.empty() ? defaultArchiveLocation() : o.db);
+}
+
+int runImport(const Options& o) {
+    int input = STDIN_FILENO;
+    if (o.input != "-") {
+        input = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
+        if (input < 0) {
+            throw std::runtime_error("cannot open '" + o.input + "': " + std::strerror(errno));
+        }
+    }
+    struct Closer {
+        int fd;
+        ~Closer() {
+            if (fd != STDIN_FILENO) {
+                ::close(fd);
+            }
+        }
+    } closer{input};
+
+    auto store = openStore(o);
+    ArchiveCapture capture;
+    ArchiveBatch pending =
+        capture.begin({"import", o.input == "-" ? "stdin" : o.input, ""},
+                      *o.grammar == Grammar::Fst ? CaptureParse::Fst : CaptureParse::Iv);
+    StoreCounts total;
+    std::size_t chunks = 0;
+    auto flush = [&] {
+        const StoreCounts counts = store->store(pending);
+        total.added += counts.added;
+        total.already += counts.already;
+        pending = {};
+        chunks = 0;
+    };
+    std::vector<char> buffer(kChunk);
+    std::string error;
+    for (;;) {
+        const ssize_t count = ::read(input, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            error = "cannot read '" + o.input + "': " + std::strerror(errno);
+            break;
+        }
+        if (count == 0) {
+            break;
+        }
+        // The reader thread drops a chunk whose first byte is zero.
+        if (buffer[0] == '\0') {
+            continue;
+        }
+        pending.append(
+            capture.chunk(std::string_view(buffer.data(), static_cast<std::size_t>(count))));
+        if (!capture.parseError().empty()) {
+            error = capture.parseError();
+            break;
+        }
+        if (++chunks == kChunksPerBatch) {
+            flush();
+        }
+    }
+    pending.append(capture.end());
+    flush();
+    std::cout << total.added << " new, " << total.already << " already archived\n";
+    if (!error.empty()) {
+        std::cerr << "vorpanel-cli archive import: " << error << '\n';
+        return kExitRefused;
+    }
+    return 0;
+}
+
+std::string toCp1250(const std::optional<std::string>& utf8) {
+    return utf8 ? utf8ToCp1250(*utf8).value_or(*utf8) : std::string();
+}
+
+void setText(TText& field, const std::optional<std::string>& utf8) {
+    if (utf8) {
+        field.assign(toCp1250(utf8));
+    }
+}
+
+p_dt dtOf(const ArchiveTime& t) {
+    return {t.second, t.minute, t.hour, t.day, t.month, t.year};
+}
+
+// The test as the record `vorpanel-cli records` prints, with the archive's own fields.
+std::string testJson(const ArchiveTest& t) {
+    TData data;
+    if (t.grammar == Grammar::Fst) {
+        TASFSTData& r = data.Fst;
+        setText(r.Protocol, t.protocol);
+        setText(r.TestType, t.testType);
+        setText(r.TestStatus, t.testStatus);
+        setText(r.ResultText, t.resultText);
+        r.TestsCount = t.testsCount;
+        r.SerialNumber = t.serial;
+        r.TestNumber = t.testNumber;
+        r.Column3 = t.column3;
+        r.TestTime = dtOf(t.testTime);
+        r.Result = static_cast<float>(t.result);
+        r.TestsTotal = static_cast<uint16_t>(t.testsTotal);
+        r.RecordsReceived = static_cast<uint16_t>(t.recordsReceived);
+        r.RecordKind = static_cast<uint8_t>(t.recordKind);
+    } else {
+        TASIVData& r = data.Iv;
+        setText(r.Version, t.version);
+        setText(r.TestType, t.testType);
+        setText(r.SubjectId, t.subjectId);
+        setText(r.OperatorId, t.operatorId);
+        setText(r.TestPlace, t.testPlace);
+        setText(r.Witness, t.witness);
+        setText(r.Other, t.other);
+        setText(r.ErrorText, t.errorText);
+        r.SerialNumber = t.serial;
+        r.TestNumber = t.testNumber;
+        r.Temperature = t.temperature;
+        r.ErrorTemperature = t.errorTemperature;
+        r.CalibrationValue = static_cast<float>(t.calibrationValue);
+        r.BlankValue = static_cast<float>(t.blankValue);
+        r.Result = static_cast<float>(t.result);
+        r.BreathVolume = static_cast<float>(t.breathVolume);
+        r.BreathTime = static_cast<float>(t.breathTime);
+        r.HeaderValue = static_cast<float>(t.headerValue);
+        r.CalibrationTime = dtOf(t.calibrationTime);
+        r.BlankTime = dtOf(t.blankTime);
+        r.TestTime = dtOf(t.testTime);
+        r.RecordKind = static_cast<uint8_t>(t.recordKind);
+    }
+    std::string json = RecordJson(data, t.grammar == Grammar::Fst ? kGrammarFst : kGrammarIv);
+    // The record's fields without the event name, then the archive's.
+    static const std::string kEvent = "\"event\":\"record\",";
+    if (json.compare(1, kEvent.size(), kEvent) == 0) {
+        json.erase(1, kEvent.size());
+    }
+    json.pop_back();
+    json += ",\"serial\":" + std::to_string(t.serial) + ",\"download\":";
+    AppendJsonString(json, t.download);
+    json += ",\"archived_at\":";
+    AppendJsonString(json, t.archivedAt);
+    json += '}';
+    return json;
+}
+
+int runList(const Options& o) {
+    auto store = openStore(o);
+    for (const ArchiveTest& t : store->list(o.query, {})) {
+        std::cout << testJson(t) << '\n';
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        throw std::runtime_error("cannot write to standard output");
+    }
+    return 0;
+}
+
+int runExport(const Options& o) {
+    const FstTexts texts = readFstTexts(o.language);
+    auto store = openStore(o);
+    FstTable table;
+    for (std::size_t column = 0; column < kFstColumnCount; ++column) {
+        table.setHeader(column, texts.headers[column]);
+    }
+    RegionalFormat format;
+    format.formatDateTime = formatDateTimeFixed;
+    for (const ArchiveTest& t : store->list(o.query, {})) {
+        const std::string protocol = toCp1250(t.protocol);
+        const std::string resultText = toCp1250(t.resultText);
+        const std::string type = toCp1250(t.testType);
+        // An IV test's error takes the status column.
+        const std::string status = toCp1250(t.grammar == Grammar::Fst ? t.testStatus : t.errorText);
+        FstRecord r;
+        r.serialNumber = t.serial;
+        r.protocol = protocol;
+        r.testNumber = t.testNumber;
+        r.resultText = resultText;
+        r.result = static_cast<float>(t.result);
+        r.time = {t.testTime.second, t.testTime.minute, t.testTime.hour,
+                  t.testTime.day,    t.testTime.month,  t.testTime.year};
+        r.testType = type;
+        r.testStatus = status;
+        r.recordsReceived = static_cast<uint16_t>(t.recordsReceived);
+        table.addRecord(buildFstBlock(r, texts, format));
+    }
+    const TableRows rows = table.toRows();
+    if (o.csv == "-") {
+        const std::string csv = tableToCsv(rows);
+        std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
+        std::cout.flush();
+        if (!std::cout) {
+            throw std::runtime_error("cannot write to standard output");
+        }
+    } else if (!o.csv.empty()) {
+        writeCsvFile(o.csv, rows);
+    } else {
+        writeXlsxFile(o.xlsx, rows);
+    }
+    return 0;
+}
+
+int runArchive(const std::vector<std::string>& args) {
+    if (args.empty()) {
+        throw UsageError("import, list or export?");
+    }
+    const std::string& what = args[0];
+    Sub sub;
+    if (what == "import") {
+        sub = Sub::Import;
+    } else if (what == "list") {
+        sub = Sub::List;
+    } else if (what == "export") {
+        sub = Sub::Export;
+    } else {
+        throw UsageError("unknown archive command '" + what + "'");
+    }
+    const Options options = parseOptions(sub, args);
+    switch (sub) {
+    case Sub::Import:
+        return runImport(options);
+    case Sub::List:
+        return runList(options);
+    case Sub::Export:
+        break;
+    }
+    return runExport(options);
+}
+
+const bool registered = registerCommand({"archive", kUsage, runArchive});
+
+} // namespace
+
+} // namespace vorpanel::cli
