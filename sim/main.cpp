@@ -203,7 +203,6 @@ int main(int argc, char** argv) {
         if (args.device.empty()) {
             pty.emplace();
             fd = pty->releaseMaster();
-            std::cout << pty->slavePath() << std::endl;
         } else {
             fd = openDevice(args.device, baud);
         }
@@ -269,6 +268,13 @@ int main(int argc, char** argv) {
                 end = iv->run();
                 ended = true;
             });
+        }
+
+        // The path is told only once the simulator watches its line: a listener that opened
+        // it earlier would go unseen, and everything sent would be dropped as unheard.
+        if (pty) {
+            std::lock_guard lock(outMutex);
+            std::cout << pty->slavePath() << std::endl;
         }
 
         // Wait for a stop signal, looking now and then whether the run ended by itself.
