@@ -16,8 +16,13 @@ void TfMain::connectArchive() {
         archive_->chunk(buffer);
         ivData(s, buffer);
     };
-    // The FST's window handler takes records only; its chunks are for the archive.
-    asFST_->OnData = [this](TAlcosensor*, const char* buffer) { archive_->chunk(buffer); };
+    auto fstData = asFST_->OnData;
+    asFST_->OnData = [this, fstData](TAlcosensor* s, const char* buffer) {
+        archive_->chunk(buffer);
+        if (fstData) {
+            fstData(s, buffer);
+        }
+    };
     auto fstItem = asFST_->OnItem;
     asFST_->OnItem = [this, fstItem](TAlcosensor* s, TASFSTData* item) {
         if (item != nullptr) {
