@@ -229,6 +229,9 @@ TEST_F(PtyLink, TheDeviceHangingUpUnderTheLinkEndsItWherever) {
         link->SetActive(true);
         ASSERT_TRUE(serveUntil([&] { return log.has("activate"); }));
         if (where == Where::ReadStep) {
+            // Activation is reported before the line is set up; the first read comes after
+            // it, and an FST that spoke earlier would hear its own words echoed.
+            ASSERT_TRUE(serveUntil([&] { return reads->load() > 0; }));
             handshake();
             pty.send("Tests: 2\n");
             ASSERT_TRUE(serveUntil([&] { return log.data.size() == 2; }));
