@@ -20,11 +20,12 @@ ArchiveTime timeOf(const p_dt& t) {
     return {t.Second, t.Minute, t.Hour, t.Day, t.Month, t.Year};
 }
 
-} // namespace
-
-ArchiveTest archiveTestOf(const TASFSTData& r, const std::string& download, int position) {
+// The fields both instruments' records have, under the same names.
+template <typename Record>
+ArchiveTest commonFieldsOf(const Record& r, Grammar grammar, const std::string& download,
+                           int position) {
     ArchiveTest t;
-    t.grammar = Grammar::Fst;
+    t.grammar = grammar;
     t.serial = r.SerialNumber;
     t.testNumber = r.TestNumber;
     t.recordKind = r.RecordKind;
@@ -33,6 +34,13 @@ ArchiveTest archiveTestOf(const TASFSTData& r, const std::string& download, int 
     t.position = position;
     t.testType = textOf(r.TestType);
     t.result = r.Result;
+    return t;
+}
+
+} // namespace
+
+ArchiveTest archiveTestOf(const TASFSTData& r, const std::string& download, int position) {
+    ArchiveTest t = commonFieldsOf(r, Grammar::Fst, download, position);
     t.protocol = textOf(r.Protocol);
     t.testStatus = textOf(r.TestStatus);
     t.resultText = textOf(r.ResultText);
@@ -44,16 +52,7 @@ ArchiveTest archiveTestOf(const TASFSTData& r, const std::string& download, int 
 }
 
 ArchiveTest archiveTestOf(const TASIVData& r, const std::string& download, int position) {
-    ArchiveTest t;
-    t.grammar = Grammar::Iv;
-    t.serial = r.SerialNumber;
-    t.testNumber = r.TestNumber;
-    t.recordKind = r.RecordKind;
-    t.testTime = timeOf(r.TestTime);
-    t.download = download;
-    t.position = position;
-    t.testType = textOf(r.TestType);
-    t.result = r.Result;
+    ArchiveTest t = commonFieldsOf(r, Grammar::Iv, download, position);
     t.version = textOf(r.Version);
     t.subjectId = textOf(r.SubjectId);
     t.operatorId = textOf(r.OperatorId);

@@ -5,6 +5,7 @@
 #include "archive/archive_capture.h"
 #include "archive/archive_store.h"
 #include "cli/command.h"
+#include "cli/input_file.h"
 #include "cli/language_option.h"
 #include "console/logic/csv_export.h"
 #include "console/logic/fst_block.h"
@@ -162,21 +163,8 @@ std::unique_ptr<ArchiveStore> openStore(const Options& o) {
 }
 
 int runImport(const Options& o) {
-    int input = STDIN_FILENO;
-    if (o.input != "-") {
-        input = ::open(o.input.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) {
-            throw std::runtime_error("cannot open '" + o.input + "': " + std::strerror(errno));
-        }
-    }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd != STDIN_FILENO) {
-                ::close(fd);
-            }
-        }
-    } closer{input};
+    const InputFile file(o.input);
+    const int input = file.fd();
 
     auto store = openStore(o);
     ArchiveCapture capture;

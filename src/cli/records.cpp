@@ -2,6 +2,7 @@
 // per event, so captures can be inspected and other programs can take the records.
 
 #include "cli/command.h"
+#include "cli/input_file.h"
 #include "devicelink/parser.h"
 #include "devicelink/parser_feed.h"
 #include "devicelink/parser_json.h"
@@ -76,23 +77,8 @@ Options parseOptions(const std::vector<std::string>& args) {
 int runRecords(const std::vector<std::string>& args) {
     const Options options = parseOptions(args);
 
-    // Plain reads: a file gives full chunks, a pipe or a terminal gives what has arrived,
-    // as a serial port does.
-    int input = STDIN_FILENO;
-    if (options.path != "-") {
-        input = ::open(options.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (input < 0) {
-            throw std::runtime_error("cannot open '" + options.path + "': " + std::strerror(errno));
-        }
-    }
-    struct Closer {
-        int fd;
-        ~Closer() {
-            if (fd != STDIN_FILENO) {
-                ::close(fd);
-            }
-        }
-    } closer{input};
+    const InputFile file(options.path);
+    const int input = file.fd();
 
     auto state = std::make_unique<Tparser_ParserData>();
     state->Grammar = options.grammar;
