@@ -68,7 +68,8 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     bool isPseudoTerminal() const { return !slavePath_.empty(); }
-    std::size_t payloadSent() const { return payloadSent_; }
+    // Read by the test's thread while the simulator's thread writes.
+    std::size_t payloadSent() const { return payloadSent_.load(); }
     const std::string& error() const { return error_; }
 
 private:
@@ -101,7 +102,7 @@ private:
     std::optional<std::size_t> stallAfter_;
     std::chrono::milliseconds stallPause_{0};
     bool stalled_ = false;
-    std::size_t payloadSent_ = 0;
+    std::atomic<std::size_t> payloadSent_ = 0;
     std::string error_;
 };
 

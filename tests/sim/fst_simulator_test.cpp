@@ -179,7 +179,9 @@ TEST(FstSimulator, StallsOnceAfterTheGivenBytesThenSendsTheRest) {
     host.write("U\n");
     ASSERT_TRUE(host.readUntil(endsDownload));
     EXPECT_EQ(withoutAnnouncements(host.received), sim.downloadText());
-    EXPECT_EQ(sim.payloadSent(), 2 * sim.downloadText().size());
+    // The count follows the write the host has already read.
+    EXPECT_TRUE(sim.waitUntil([&] { return sim.payloadSent() == 2 * sim.downloadText().size(); },
+                              kPatience));
 }
 
 TEST(FstSimulator, AStopCutsTheStallShort) {
