@@ -1,5 +1,6 @@
 #include "console/export_commands.h"
 
+#include "console/logic/console_texts.h"
 #include "console/logic/csv_export.h"
 #include "console/logic/xlsx_export.h"
 #include "platform/qt/qstring_cp1250.h"
@@ -30,7 +31,8 @@ public:
 
 bool exportTable(QWidget* owner, ConsoleDialogs& dialogs, const QString& pipeFilter,
                  const std::string& offeredName, const std::string& errorCaption,
-                 const std::function<void(const std::filesystem::path&)>& write) {
+                 const std::function<void(const std::filesystem::path&)>& write,
+                 const LanguageTexts* texts) {
     const QString suffix = filterDefaultSuffix(pipeFilter);
     const QString chosen =
         dialogs.saveFileName(owner, qtFileFilter(pipeFilter), suffix, fromCp1250(offeredName));
@@ -42,7 +44,10 @@ bool exportTable(QWidget* owner, ConsoleDialogs& dialogs, const QString& pipeFil
         write(std::filesystem::path(QFile::encodeName(fileName).toStdString()));
         return true;
     } catch (const std::exception& error) {
-        dialogs.errorBox(owner, fromCp1250(errorCaption), QString::fromUtf8(error.what()));
+        // In the operator's language when the texts are given, else as the writer said it.
+        dialogs.errorBox(owner, fromCp1250(errorCaption),
+                         texts ? fromCp1250(errorText(error, *texts))
+                               : QString::fromUtf8(error.what()));
         return false;
     }
 }
@@ -97,17 +102,20 @@ QString withDefaultSuffix(const QString& fileName, const QString& suffix) {
 
 bool exportTableToCsv(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
                       const std::string& csvFilter, const std::string& csvFileName,
-                      const std::string& errorCaption) {
-    return exportTable(owner, dialogs, fromCp1250(csvFilter), csvFileName, errorCaption,
-                       [&](const std::filesystem::path& path) { writeCsvFile(path, rows); });
+                      const std::string& errorCaption, const LanguageTexts* texts) {
+    return exportTable(
+        owner, dialogs, fromCp1250(csvFilter), csvFileName, errorCaption,
+        [&](const std::filesystem::path& path) { writeCsvFile(path, rows); }, texts);
 }
 
 bool exportTableToXlsx(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
                        const std::string& xlsFileName, const std::string& errorCaption,
-                       const SheetValues& values, const SheetDateFormats& formats) {
+                       const SheetValues& values, const SheetDateFormats& formats,
+                       const LanguageTexts* texts) {
     return exportTable(
         owner, dialogs, QString::fromLatin1(kXlsxFilter), xlsFileName, errorCaption,
-        [&](const std::filesystem::path& path) { writeXlsxFile(path, rows, values, formats); });
+        [&](const std::filesystem::path& path) { writeXlsxFile(path, rows, values, formats); },
+        texts);
 }
 
 } // namespace vorpanel

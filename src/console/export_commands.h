@@ -5,6 +5,7 @@
 
 #include "console/logic/table_rows.h"
 #include "console/logic/xlsx_export.h"
+#include "lang/langfile.h"
 
 #include <QString>
 
@@ -33,13 +34,14 @@ QString withDefaultSuffix(const QString& fileName, const QString& suffix);
 // texts, Windows-1250). Returns true when a file was written.
 bool exportTableToCsv(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
                       const std::string& csvFilter, const std::string& csvFileName,
-                      const std::string& errorCaption);
+                      const std::string& errorCaption, const LanguageTexts* texts = nullptr);
 
 // ZapiszdoXLS1Click: filter "Microsoft Excel|*.xlsx", offered name `xlsFileName`; a
 // name typed without extension gets ".xlsx". Returns true when a file was written.
 // `values` and `formats` make numbers and dates cells a spreadsheet computes with.
 bool exportTableToXlsx(QWidget* owner, ConsoleDialogs& dialogs, const TableRows& rows,
                        const std::string& xlsFileName, const std::string& errorCaption,
-                       const SheetValues& values = {}, const SheetDateFormats& formats = {});
+                       const SheetValues& values = {}, const SheetDateFormats& formats = {},
+                       const LanguageTexts* texts = nullptr);
 
 } // namespace vorpanel

@@ -8,6 +8,7 @@
 #include "console/fst_table_model.h"
 #include "console/link_reconnect.h"
 #include "console/link_status_bar.h"
+#include "console/logic/console_texts.h"
 #include "console/logic/error_message.h"
 #include "console/logic/find_texts.h"
 #include "console/logic/fst_language.h"
@@ -238,6 +239,7 @@ void TfMain::buildToolbar() {
     bar->setObjectName(QStringLiteral("AdvToolBar2"));
     bar->setMovable(false);
     bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false); // the toolbar always shows
     bar->setIconSize(QSize(16, 16));
     auto button = [this, bar](const char* name, ConsoleIcon icon, void (TfMain::*handler)()) {
         auto* b = new QToolButton(bar);
@@ -419,8 +421,9 @@ void TfMain::showError(const QString& text, bool owned) {
 }
 
 void TfMain::showException(const std::exception& error) {
-    dialogs_.errorBox(this, QCoreApplication::applicationName(),
-                      QString::fromLocal8Bit(error.what()));
+    dialogs_.errorBox(
+        this, fromCp1250(slots_.ErrorCaption),
+        fromCp1250(errorText(error, readLanguageTexts(languageFile(), languageName_))));
 }
 
 // Commands end at an exception, which the standard error box shows (as the class library's
@@ -656,8 +659,9 @@ void TfMain::ZapiszdoXLS1Click() {
         exportArchivePage(false);
         return;
     }
+    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
     exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
-                      table_.sheetValues(), sheetDateFormats());
+                      table_.sheetValues(), sheetDateFormats(), &texts);
 }
 
 void TfMain::EksportujdoCSV1Click() {
@@ -665,8 +669,9 @@ void TfMain::EksportujdoCSV1Click() {
         exportArchivePage(true);
         return;
     }
+    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
     exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
-                     slots_.ErrorCaption);
+                     slots_.ErrorCaption, &texts);
 }
 
 void TfMain::Ustawieniawydrukutabeli1Click() {
@@ -777,7 +782,8 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
     }
     updateStatus();
     std::string boxText =
-        errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure);
+        errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure,
+                     portOpenHints(readLanguageTexts(languageFile(), languageName_)));
     FailureReaction reaction;
     if (Sender == &modeComponent()) {
         const LinkFailure kind = linkFailureOf(Error, ErrorCode);

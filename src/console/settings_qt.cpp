@@ -22,7 +22,8 @@ std::optional<std::string> QtSettingsStore::read(std::string_view name) const {
     }
     const int type = value.typeId();
     if (type != QMetaType::QString && type != QMetaType::QByteArray) {
-        throw SettingsError("The setting " + std::string(name) + " is not a text value");
+        throw SettingsError(SettingsError::Kind::NotText, std::string(name),
+                            "The setting " + std::string(name) + " is not a text value");
     }
     return toCp1250Lossy(value.toString());
 }
@@ -32,8 +33,9 @@ void QtSettingsStore::write(std::string_view name, std::string_view value) {
     settings.setValue(key(name), fromCp1250(value));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        throw SettingsError("The setting " + std::string(name) + " cannot be stored in " +
-                            settings.fileName().toStdString());
+        throw SettingsError(SettingsError::Kind::CannotStore, std::string(name),
+                            "The setting " + std::string(name) + " cannot be stored in " +
+                                settings.fileName().toStdString());
     }
 }
 
@@ -42,8 +44,9 @@ void QtSettingsStore::remove(std::string_view name) {
     settings.remove(key(name));
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        throw SettingsError("The setting " + std::string(name) + " cannot be removed from " +
-                            settings.fileName().toStdString());
+        throw SettingsError(SettingsError::Kind::CannotRemove, std::string(name),
+                            "The setting " + std::string(name) + " cannot be removed from " +
+                                settings.fileName().toStdString());
     }
 }
 

@@ -86,6 +86,17 @@ constexpr LanguageTextRow kPortDialog[] = {
     {3, "TfSetPort.Caption", kSettings},
 };
 
+// The port dialog's device binding, which came after the layout of the texts above.
+constexpr LanguageTextRow kPortDialogDevice[] = {
+    {403, "GroupBoxDevice.Caption",
+     "Urz\xB9"
+     "dzenie"},
+    {404, "DefaultDeviceText", "Domy\x9Clne: %1"},
+    {405, "NotConnectedText",
+     "%1 (niepod\xB3\xB9"
+     "czone)"},
+};
+
 constexpr LanguageTextRow kDateDialog[] = {
     {54, "PortOpenFailedText", ""},
     {55, "TimeoutsFailedText", ""},
@@ -105,6 +116,9 @@ std::span<const LanguageTextRow> mainWindowTextTable() {
 }
 std::span<const LanguageTextRow> portDialogTextTable() {
     return kPortDialog;
+}
+std::span<const LanguageTextRow> portDialogDeviceTextTable() {
+    return kPortDialogDevice;
 }
 std::span<const LanguageTextRow> dateDialogTextTable() {
     return kDateDialog;

@@ -40,6 +40,9 @@ struct LanguageTextRow {
 std::span<const LanguageTextRow> mainWindowTextTable();
 std::span<const LanguageTextRow> portDialogTextTable();
 std::span<const LanguageTextRow> dateDialogTextTable();
+// The port dialog's device box and the words of its device list ("DefaultDeviceText",
+// "NotConnectedText": templates of the device, "%1"), applied after portDialogTextTable.
+std::span<const LanguageTextRow> portDialogDeviceTextTable();
 
 // Sets one target to a text (Windows-1250 bytes).
 using LanguageTextSetter = std::function<void(std::string_view target, const std::string& text)>;

@@ -25,8 +25,14 @@ std::function<void(Dialog&)> dialogLanguage(std::span<const LanguageTextRow> tab
 
 TfSetPort::TextApplier portDialogLanguage(std::filesystem::path languageFile,
                                           std::string languageName) {
-    return dialogLanguage<TfSetPort>(portDialogTextTable(), std::move(languageFile),
-                                     std::move(languageName));
+    // The layout's texts, then those of the device binding.
+    auto layout = dialogLanguage<TfSetPort>(portDialogTextTable(), languageFile, languageName);
+    auto device = dialogLanguage<TfSetPort>(portDialogDeviceTextTable(), std::move(languageFile),
+                                            std::move(languageName));
+    return [layout = std::move(layout), device = std::move(device)](TfSetPort& dialog) {
+        layout(dialog);
+        device(dialog);
+    };
 }
 
 TfSetDate::TextApplier dateDialogLanguage(std::filesystem::path languageFile,

@@ -11,13 +11,7 @@
 
 namespace vorpanel {
 
-namespace {
-
-QString defaultDeviceItem(int position) {
-    return QStringLiteral("Domyślne: /dev/ttyS%1").arg(position);
-}
-
-} // namespace
+namespace {} // namespace
 
 TfSetPort::TfSetPort(QWidget* owner, SettingsStore& settings, TextApplier applyTexts,
                      SerialDeviceLister devices)
@@ -102,7 +96,9 @@ void TfSetPort::fillDevices(int position) {
         return;
     }
     cDevice->setEnabled(true);
-    cDevice->addItem(defaultDeviceItem(position), QString());
+    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(position);
+    cDevice->addItem(QString(defaultDeviceText_).replace(QStringLiteral("%1"), fallback),
+                     QString());
     cDevice->setItemData(0, QStringLiteral("/dev/ttyS%1").arg(position), Qt::ToolTipRole);
     for (const DetectedSerialDevice& device : detected_) {
         QString label = device.description.isEmpty()
@@ -122,7 +118,7 @@ void TfSetPort::fillDevices(int position) {
     int selected = cDevice->findData(bound);
     if (selected < 0) {
         // A bound device that is not plugged in now keeps its binding unless changed.
-        cDevice->addItem(bound + QStringLiteral(" (niepodłączone)"), bound);
+        cDevice->addItem(QString(notConnectedText_).replace(QStringLiteral("%1"), bound), bound);
         selected = cDevice->count() - 1;
     }
     cDevice->setCurrentIndex(selected);
@@ -162,6 +158,14 @@ void TfSetPort::bAnulujClick() {
 }
 
 bool TfSetPort::setLanguageText(std::string_view target, const std::string& text) {
+    if (target == "DefaultDeviceText") {
+        defaultDeviceText_ = fromCp1250(text);
+        return true;
+    }
+    if (target == "NotConnectedText") {
+        notConnectedText_ = fromCp1250(text);
+        return true;
+    }
     return setWidgetText(*this, target, fromCp1250(text));
 }
 

@@ -65,6 +65,9 @@ private:
     TextApplier applyTexts_;
     SerialDeviceLister devices_;
     std::vector<DetectedSerialDevice> detected_; // asked once per showing
+    // The device list's words ("%1" is the device), Polish until the texts are applied.
+    QString defaultDeviceText_ = QStringLiteral("Domy\u015Blne: %1");
+    QString notConnectedText_ = QStringLiteral("%1 (niepod\u0142\u0105czone)");
     ConsoleDialogs* dialogs_ = &standardConsoleDialogs();
 };
 

@@ -4,7 +4,8 @@ namespace vorpanel {
 
 std::string errorBoxText(std::string_view error, int code, int codeExt,
                          std::string_view portOpenErrorText,
-                         const std::optional<PortOpenFailure>& failure) {
+                         const std::optional<PortOpenFailure>& failure,
+                         const PortOpenHints& hints) {
     if (code != kPortOpenErrorCode) {
         return std::string(error);
     }
@@ -15,44 +16,34 @@ std::string errorBoxText(std::string_view error, int code, int codeExt,
         return text;
     }
     text += "\n";
-    text += portOpenFailureDetails(*failure);
+    text += portOpenFailureDetails(*failure, hints);
     return text;
 }
 
-namespace {
-
-// What the operator can do about a failure of this kind (Windows-1250); empty when nothing.
-// Every kind is named: a new one is a compiler warning until it has its words.
-std::string_view whatToDo(PortOpenFailure::Kind kind) {
-    switch (kind) {
-    case PortOpenFailure::Kind::Permission:
-        return "U\xBFytkownik musi nale\xBF"
-               "e\xE6 do grupy dialout (sudo usermod -aG dialout $USER) "
-               "i zalogowa\xE6 si\xEA ponownie.";
-    case PortOpenFailure::Kind::Busy:
-        return "Port jest zaj\xEAty przez inny program.";
-    case PortOpenFailure::Kind::Missing:
-        return "Urz\xB9"
-               "dzenie nie jest pod\xB3\xB9"
-               "czone; wybierz port w Ustawienia / Port.";
-    case PortOpenFailure::Kind::None:
-    case PortOpenFailure::Kind::Other:
-        break;
-    }
-    return {};
-}
-
-} // namespace
-
-std::string portOpenFailureDetails(const PortOpenFailure& failure) {
+std::string portOpenFailureDetails(const PortOpenFailure& failure, const PortOpenHints& hints) {
     std::string text = failure.devicePath;
     if (!failure.reason.empty()) {
         text += ": ";
         text += failure.reason;
     }
-    if (const std::string_view hint = whatToDo(failure.kind); !hint.empty()) {
+    const std::string* hint = nullptr;
+    switch (failure.kind) {
+    case PortOpenFailure::Kind::Permission:
+        hint = &hints.permission;
+        break;
+    case PortOpenFailure::Kind::Busy:
+        hint = &hints.busy;
+        break;
+    case PortOpenFailure::Kind::Missing:
+        hint = &hints.missing;
+        break;
+    case PortOpenFailure::Kind::None:
+    case PortOpenFailure::Kind::Other:
+        break;
+    }
+    if (hint != nullptr && !hint->empty()) {
         text += "\n";
-        text += hint;
+        text += *hint;
     }
     return text;
 }

@@ -19,15 +19,28 @@ struct PortOpenFailure {
 
 inline constexpr int kPortOpenErrorCode = 100;
 
+// What the operator can do about a failed open, in the current language (Windows-1250).
+// Until the language texts are read: the window's own Polish texts.
+struct PortOpenHints {
+    std::string permission{"U\xBFytkownik musi nale\xBF"
+                           "e\xE6 do grupy dialout (sudo usermod -aG dialout $USER) "
+                           "i zalogowa\xE6 si\xEA ponownie."};
+    std::string busy{"Port jest zaj\xEAty przez inny program."};
+    std::string missing{"Urz\xB9"
+                        "dzenie nie jest pod\xB3\xB9"
+                        "czone; wybierz port w Ustawienia / Port."};
+};
+
 // Code 100: the language's text, " COM" and the port number; then, when known, a line
 // with the device path and the system's reason, and a line with what the operator can do.
 // Any other code: the error text as received.
 std::string errorBoxText(std::string_view error, int code, int codeExt,
                          std::string_view portOpenErrorText,
-                         const std::optional<PortOpenFailure>& failure);
+                         const std::optional<PortOpenFailure>& failure,
+                         const PortOpenHints& hints = {});
 
 // The lines below the first for a failed open: the device path and the system's reason, and,
 // when the kind has one, a line with what the operator can do.
-std::string portOpenFailureDetails(const PortOpenFailure& failure);
+std::string portOpenFailureDetails(const PortOpenFailure& failure, const PortOpenHints& hints = {});
 
 } // namespace vorpanel

@@ -46,7 +46,8 @@ void writeSettings(SettingsStore& store,
 
 std::optional<std::string> MemorySettingsStore::read(std::string_view name) const {
     if (nonString_.find(name) != nonString_.end()) {
-        throw SettingsError("The setting " + std::string(name) + " is not a text value");
+        throw SettingsError(SettingsError::Kind::NotText, std::string(name),
+                            "The setting " + std::string(name) + " is not a text value");
     }
     const auto it = values_.find(name);
     if (it == values_.end()) {
@@ -57,7 +58,8 @@ std::optional<std::string> MemorySettingsStore::read(std::string_view name) cons
 
 void MemorySettingsStore::write(std::string_view name, std::string_view value) {
     if (failWrites_) {
-        throw SettingsError("The setting " + std::string(name) + " cannot be stored");
+        throw SettingsError(SettingsError::Kind::CannotStore, std::string(name),
+                            "The setting " + std::string(name) + " cannot be stored");
     }
     nonString_.erase(std::string(name));
     values_[std::string(name)] = std::string(value);
@@ -65,7 +67,8 @@ void MemorySettingsStore::write(std::string_view name, std::string_view value) {
 
 void MemorySettingsStore::remove(std::string_view name) {
     if (failWrites_) {
-        throw SettingsError("The setting " + std::string(name) + " cannot be removed");
+        throw SettingsError(SettingsError::Kind::CannotRemove, std::string(name),
+                            "The setting " + std::string(name) + " cannot be removed");
     }
     nonString_.erase(std::string(name));
     values_.erase(std::string(name));

@@ -19,7 +19,17 @@ namespace vorpanel {
 // A value that exists but is not a string, or a store that cannot be written.
 class SettingsError : public std::runtime_error {
 public:
+    enum class Kind { Other, NotText, CannotStore, CannotRemove };
     using std::runtime_error::runtime_error;
+    // `name` is the setting, for the operator's message in the current language.
+    SettingsError(Kind kind, std::string name, const std::string& message)
+        : std::runtime_error(message), kind_(kind), name_(std::move(name)) {}
+    Kind kind() const { return kind_; }
+    const std::string& name() const { return name_; }
+
+private:
+    Kind kind_ = Kind::Other;
+    std::string name_;
 };
 
 class SettingsStore {

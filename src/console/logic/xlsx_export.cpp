@@ -202,7 +202,7 @@ void appendLiteral(std::string& out, char c) {
 } // namespace
 
 WorkbookError::WorkbookError(Reason reason, const std::string& detail)
-    : std::runtime_error("workbook: " + detail), reason_(reason) {}
+    : std::runtime_error("workbook: " + detail), reason_(reason), detail_(detail) {}
 
 std::string sheetFormatOfQtPattern(std::string_view p) {
     const bool twelveHour =

@@ -51,9 +51,12 @@ public:
     enum class Reason { TooManyRows, TooManyColumns, CellTooLong, Library };
     WorkbookError(Reason reason, const std::string& detail);
     Reason reason() const { return reason_; }
+    // The cell ("row/column") or the library's words.
+    const std::string& detail() const { return detail_; }
 
 private:
     Reason reason_;
+    std::string detail_;
 };
 
 // Writes the workbook, replacing an existing file only once the new one is complete;

@@ -138,7 +138,15 @@ inline std::string languageFileContent() {
                          "dzenie od\xB3\xB9"
                          "czone\n161=Ponowne \xB3\xB9"
                          "czenie...\n162=Po\xB3\xB9"
-                         "cz ponownie\n";
+                         "cz ponownie\n"
+                         "400=U\xBFytkownik musi nale\xBF"
+                         "e\xE6 do grupy dialout (sudo usermod -aG dialout $USER) "
+                         "i zalogowa\xE6 si\xEA ponownie.\n"
+                         "401=Port jest zaj\xEAty przez inny program.\n"
+                         "402=Urz\xB9"
+                         "dzenie nie jest pod\xB3\xB9"
+                         "czone; wybierz port w %1.\n"
+                         "416=Nie mo\xBFna zapisa\xE6 ustawienia %1.\n";
     std::string cesky =
         "[\xC8"
         "esky]\n"

@@ -1,0 +1,89 @@
+#include "console/logic/console_texts.h"
+
+#include "console/logic/settings.h"
+#include "console/logic/xlsx_export.h"
+#include "platform/atomic_file.h"
+#include "platform/cp1250.h"
+
+#include <cerrno>
+
+namespace vorpanel {
+
+std::string fillTemplate(std::string_view text, std::string_view first, std::string_view second) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            out += text[i + 1] == '1' ? first : second;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+PortOpenHints portOpenHints(const LanguageTexts& texts) {
+    PortOpenHints hints;
+    hints.permission = texts.text(400);
+    hints.busy = texts.text(401);
+    hints.missing = fillTemplate(texts.text(402), texts.text(3) + " / " + texts.text(11));
+    return hints;
+}
+
+namespace {
+
+std::string reasonOf(const std::system_error& error, const LanguageTexts& texts) {
+    switch (error.code().value()) {
+    case ENOENT:
+    case ENOTDIR:
+        return texts.text(407);
+    case EACCES:
+    case EPERM:
+        return texts.text(408);
+    case ENOSPC:
+    case EDQUOT:
+        return texts.text(409);
+    case EROFS:
+        return texts.text(410);
+    default:
+        // The system's own words for the rarer failures.
+        return utf8ToCp1250(error.code().message()).value_or(error.code().message());
+    }
+}
+
+} // namespace
+
+std::string errorText(const std::exception& error, const LanguageTexts& texts) {
+    if (const auto* file = dynamic_cast<const FileError*>(&error)) {
+        const std::string name =
+            utf8ToCp1250(file->path().string()).value_or(file->path().string());
+        return fillTemplate(texts.text(406), name, reasonOf(*file, texts));
+    }
+    if (const auto* book = dynamic_cast<const WorkbookError*>(&error)) {
+        switch (book->reason()) {
+        case WorkbookError::Reason::TooManyRows:
+            return texts.text(411);
+        case WorkbookError::Reason::TooManyColumns:
+            return texts.text(412);
+        case WorkbookError::Reason::CellTooLong:
+            return fillTemplate(texts.text(413), book->detail());
+        case WorkbookError::Reason::Library:
+            return fillTemplate(texts.text(414), book->detail());
+        }
+    }
+    if (const auto* setting = dynamic_cast<const SettingsError*>(&error)) {
+        switch (setting->kind()) {
+        case SettingsError::Kind::NotText:
+            return fillTemplate(texts.text(415), setting->name());
+        case SettingsError::Kind::CannotStore:
+            return fillTemplate(texts.text(416), setting->name());
+        case SettingsError::Kind::CannotRemove:
+            return fillTemplate(texts.text(417), setting->name());
+        case SettingsError::Kind::Other:
+            break;
+        }
+    }
+    return utf8ToCp1250(error.what()).value_or(error.what());
+}
+
+} // namespace vorpanel
