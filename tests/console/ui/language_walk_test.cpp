@@ -32,10 +32,10 @@ namespace {
 
 const std::string kLanguageFile = VORPANEL_SOURCE_DIR "/data/lang.ini";
 
-// Texts no language changes.
+// Texts no language changes (instrument names among them).
 bool languageFree(const QString& line) {
     static const QRegularExpression free(QStringLiteral(
-        "^(|Vorpanel v4\\.1|ASIV|Text|WWW|Zentor International|Omberly|Aa|COM\\d+|\\d+|"
+        "^(|Vorpanel v4\\.1|ASIV|FST|IV|Text|WWW|Zentor International|Omberly|Aa|COM\\d+|\\d+|"
         "/dev/\\S+(: .*)?)$"));
     return free.match(line).hasMatch();
 }
