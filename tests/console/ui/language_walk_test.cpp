@@ -36,7 +36,7 @@ const std::string kLanguageFile = VORPANEL_SOURCE_DIR "/data/lang.ini";
 bool languageFree(const QString& line) {
     static const QRegularExpression free(QStringLiteral(
         "^(|Vorpanel v4\\.1|ASIV|FST|IV|Text|WWW|Zentor International|Omberly|Aa|COM\\d+|\\d+|"
-        "/dev/\\S+(: .*)?)$"));
+        "/\\S+(: .*)?)$"));
     return free.match(line).hasMatch();
 }
 
@@ -77,7 +77,11 @@ private:
         for (const QString& part : text.split(QRegularExpression(QStringLiteral("%[12]")))) {
             parts << QRegularExpression::escape(part);
         }
-        const QString pattern = parts.join(QStringLiteral(".+"));
+        QString pattern = parts.join(QStringLiteral(".+"));
+        // A label ending in a colon is followed by its count.
+        if (text.endsWith(QLatin1Char(':'))) {
+            pattern += QStringLiteral("( \\d+)?");
+        }
         patterns_.emplace_back(QRegularExpression::anchoredPattern(pattern));
     }
     std::vector<QRegularExpression> patterns_;
@@ -160,8 +164,15 @@ private slots:
         QFETCH(QString, language);
         const std::string name = toCp1250Lossy(language);
         const SectionTexts section(name);
-        WindowFixture f([&](MemorySettingsStore& s) { s.write("Jezyk", name); }, true,
-                        kLanguageFile);
+        QTemporaryDir archiveDir;
+        const std::string archive =
+            archiveDir.filePath(QStringLiteral("archive.sqlite")).toStdString();
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                s.write("Jezyk", name);
+                s.write("Archive/Database", archive);
+            },
+            true, kLanguageFile);
         TfMain& w = *f.window;
         std::vector<std::pair<QString, QString>> texts;
         // The status bar tells the link's state; its words are the link state's own texts.
