@@ -1,5 +1,6 @@
 #include "sim/fst_simulator.h"
 
+#include "platform/trace.h"
 #include "sim/fst_printout.h"
 #include "sim/garbage.h"
 
@@ -49,6 +50,8 @@ RunEnd FstSimulator::endOf(SendResult r) const {
 }
 
 SendResult FstSimulator::announce() {
+    if (trace::on())
+        trace::write("sim", "handshake: announcing \"Running\"");
     SendResult r = line_.send("Running\n", false);
     if (r == SendResult::Sent)
         ++announcements_;
@@ -97,6 +100,8 @@ ServeResult FstSimulator::serve(SimClock::time_point deadline) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
             if (line == "U") {
+                if (trace::on())
+                    trace::write("sim", "handshake: reply \"U\" received, sending the download");
                 SendResult r = sendDownload();
                 if (r == SendResult::HungUp)
                     return ServeResult::HungUp;

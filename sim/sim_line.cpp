@@ -1,5 +1,7 @@
 #include "sim/sim_line.h"
 
+#include "platform/trace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -167,6 +169,8 @@ SendResult SimLine::writeAll(const char* data, std::size_t n) {
         if (stop_.load())
             return SendResult::Stopped;
         ssize_t w = ::write(fd_, data, n);
+        if (w > 0 && trace::on())
+            trace::write("sim", "write " + trace::bytes(data, static_cast<std::size_t>(w)));
         if (w > 0) {
             data += w;
             n -= static_cast<std::size_t>(w);
@@ -222,8 +226,11 @@ SendResult SimLine::send(std::string_view bytes, bool payload) {
     }
     SendResult r = sendBytes(bytes, payload);
     // Nobody heard what is still queued: drop it, or the next listener would get it.
-    if (r == SendResult::NoListener)
+    if (r == SendResult::NoListener) {
+        if (trace::on())
+            trace::write("sim", "nobody holds the line: the rest is dropped");
         dropUnread();
+    }
     return r;
 }
 
@@ -303,6 +310,8 @@ WaitResult SimLine::waitInput(std::string& into, SimClock::time_point deadline) 
         char buf[512];
         ssize_t n = ::read(fd_, buf, sizeof buf);
         if (n > 0) {
+            if (trace::on())
+                trace::write("sim", "read " + trace::bytes(buf, static_cast<std::size_t>(n)));
             into.append(buf, static_cast<std::size_t>(n));
             return WaitResult::Input;
         }
@@ -318,6 +327,8 @@ WaitResult SimLine::waitInput(std::string& into, SimClock::time_point deadline) 
 void SimLine::hangUp() {
     if (fd_ < 0)
         return;
+    if (trace::on())
+        trace::write("sim", "hang-up after " + std::to_string(payloadSent_) + " payload bytes");
     if (isPseudoTerminal()) {
         // Closing the master discards what the far end has not read yet, so first wait
         // (boundedly) until it has read everything; a short quiet period is a margin on

@@ -2,6 +2,7 @@
 
 #include "devicelink/alcosensor.h"
 #include "devicelink/alcosensor_texts.h"
+#include "platform/trace.h"
 
 #include <cstring>
 #include <filesystem>
@@ -106,6 +107,12 @@ void TAlcosensorThread::Execute() {
         Path = comPortPath(PortNumber);
     }
 
+    if (trace::on()) {
+        trace::write("reader", "start " + (fileMode ? "input file " + Path : Path) +
+                                   (Fst ? ", FST" : ", IV") +
+                                   (ParserEnabled ? ", parser on" : ", parser off"));
+    }
+
     std::string failure;
     bool failed = false;
     try {
@@ -137,6 +144,11 @@ void TAlcosensorThread::Execute() {
         }
     }
 
+    if (trace::on()) {
+        trace::write("reader", failed         ? "end: " + failure
+                               : Terminated() ? std::string("end: stopped")
+                                              : std::string("end"));
+    }
     if (!Terminated() || fileMode) {
         try {
             _Deactivate();
@@ -221,7 +233,11 @@ void TAlcosensorThread::ParserPath(SerialPort& port, bool fileMode, bool& ready)
     }
     byteCount_ = 0;
     while (!Terminated()) {
-        if (!ParserStep(parser_, Current(), static_cast<std::uint16_t>(byteCount_))) {
+        const bool stepped = ParserStep(parser_, Current(), static_cast<std::uint16_t>(byteCount_));
+        if (trace::on()) {
+            ParserTraceResult(parser_, stepped);
+        }
+        if (!stepped) {
             OnError(ErrorMsg(parser_), parser_.ErrorCode, parser_.ErrorCodeExt);
             break;
         }
@@ -297,6 +313,9 @@ void TAlcosensorThread::RawPath(SerialPort& port, bool /*fileMode*/) {
 
 void TAlcosensorThread::WaitForFst(SerialPort& port, bool& ready) {
     HandOverData();
+    if (trace::on()) {
+        trace::write("reader", "handshake: waiting for \"Running\"");
+    }
     while (!Terminated() && !ready) {
         const std::size_t n = ReadChunk(port, true);
         if (!Keep(n)) {
@@ -304,12 +323,22 @@ void TAlcosensorThread::WaitForFst(SerialPort& port, bool& ready) {
         }
         _OnDataEvent();
         if (n == kRunningLength && std::memcmp(Current(), kRunning, kRunningLength) == 0) {
+            if (trace::on()) {
+                trace::write("reader", "handshake: \"Running\" received, reply in 200 ms");
+            }
             Pause(kHandshakeDelay);
             if (Terminated()) {
+                if (trace::on()) {
+                    trace::write("reader", "handshake: stopped before the reply");
+                }
                 return; // stopped in the pause: the FST must not start sending to nobody
             }
             byteCount_ = static_cast<std::uint32_t>(port.write(kReply, sizeof kReply - 1).count);
             ready = true;
+            if (trace::on()) {
+                trace::write("reader", "handshake: replied, " + std::to_string(byteCount_) +
+                                           " bytes written");
+            }
         }
     }
 }
@@ -361,13 +390,17 @@ void TAlcosensorThread::Pause(std::chrono::milliseconds d) {
 }
 
 void TAlcosensorThread::OnError(const std::string& text, int code, int ext) {
+    if (trace::on()) {
+        trace::write("reader",
+                     "error " + std::to_string(code) + "/" + std::to_string(ext) + ": " + text);
+    }
     errorText_ = text;
     errorCode_ = code;
     errorCodeExt_ = ext;
     _OnError();
 }
 
-void TAlcosensorThread::HandOff(const std::function<void(TAlcosensor&)>& fn) {
+void TAlcosensorThread::HandOff(const char* what, const std::function<void(TAlcosensor&)>& fn) {
     struct Delivered {
         std::size_t& kept;
         ~Delivered() { kept = 0; }
@@ -390,16 +423,51 @@ void TAlcosensorThread::HandOff(const std::function<void(TAlcosensor&)>& fn) {
             }
         }
     } done{link};
-    link.dispatcher->invokeBlocking([&] {
-        TAlcosensor& owner = *link.owner;
-        if (owner.destroying_) {
-            return;
+    const auto run = [&] {
+        link.dispatcher->invokeBlocking([&] {
+            TAlcosensor& owner = *link.owner;
+            if (owner.destroying_) {
+                return;
+            }
+            DeliverKept(owner);
+            if (fn) {
+                fn(owner);
+            }
+        });
+    };
+    if (!trace::on()) {
+        run();
+        return;
+    }
+    TraceHandOff(what);
+    try {
+        run();
+    } catch (const std::exception& e) {
+        trace::write("reader",
+                     std::string("hand-off ") + what + ": the handler threw: " + e.what());
+        throw;
+    } catch (...) {
+        trace::write("reader", std::string("hand-off ") + what + ": the handler threw");
+        throw;
+    }
+}
+
+void TAlcosensorThread::TraceHandOff(const char* what) const {
+    std::string line = "hand-off ";
+    if (kept_ > 0) {
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < kept_; ++i) {
+            bytes += std::strlen(chunks_[i].bytes.data());
         }
-        DeliverKept(owner);
-        if (fn) {
-            fn(owner);
+        line += std::to_string(kept_) + (kept_ == 1 ? " chunk, " : " chunks, ") +
+                std::to_string(bytes) + " bytes";
+        if (std::strcmp(what, "data") != 0) {
+            line += std::string(", then ") + what;
         }
-    });
+    } else {
+        line += what;
+    }
+    trace::write("reader", line);
 }
 
 void TAlcosensorThread::DeliverKept(TAlcosensor& owner) {
@@ -416,7 +484,7 @@ void TAlcosensorThread::DeliverKept(TAlcosensor& owner) {
 }
 
 void TAlcosensorThread::_OnActivate() {
-    HandOff([](TAlcosensor& owner) {
+    HandOff("activate", [](TAlcosensor& owner) {
         if (owner.OnActivate) {
             owner.OnActivate(&owner);
         }
@@ -424,11 +492,11 @@ void TAlcosensorThread::_OnActivate() {
 }
 
 void TAlcosensorThread::_OnDataEvent() {
-    HandOff({});
+    HandOff("data", {});
 }
 
 void TAlcosensorThread::_OnMouthpiece() {
-    HandOff([this](TAlcosensor& owner) {
+    HandOff("mouthpiece", [this](TAlcosensor& owner) {
         // A handler of a chunk before it may have stopped the link.
         if (!Terminated() && owner.OnMouthpiece) {
             owner.OnMouthpiece(&owner);
@@ -437,7 +505,7 @@ void TAlcosensorThread::_OnMouthpiece() {
 }
 
 void TAlcosensorThread::_OnItem() {
-    HandOff([this](TAlcosensor& owner) {
+    HandOff("item", [this](TAlcosensor& owner) {
         if (!Terminated()) {
             owner._OnItem(&owner, &parser_.Data);
         }
@@ -445,7 +513,7 @@ void TAlcosensorThread::_OnItem() {
 }
 
 void TAlcosensorThread::_OnTransferEnd() {
-    HandOff([this](TAlcosensor& owner) {
+    HandOff("transfer end", [this](TAlcosensor& owner) {
         // A handler of a chunk before it may have stopped the link.
         if (!Terminated() && owner.OnTransferEnd) {
             owner.OnTransferEnd(&owner, parser_.Data.Fst.RecordsReceived,
@@ -455,7 +523,7 @@ void TAlcosensorThread::_OnTransferEnd() {
 }
 
 void TAlcosensorThread::_OnError() {
-    HandOff([this](TAlcosensor& owner) {
+    HandOff("error", [this](TAlcosensor& owner) {
         if (openError_.failed()) {
             owner.lastOpenError_ = openError_;
         }
@@ -464,7 +532,7 @@ void TAlcosensorThread::_OnError() {
 }
 
 void TAlcosensorThread::_Deactivate() {
-    HandOff([this](TAlcosensor& owner) {
+    HandOff("deactivate", [this](TAlcosensor& owner) {
         // A reader that the host started after this one let go is the component's link now:
         // this one neither stops it nor tells the host that the link has ended.
         {
@@ -481,7 +549,7 @@ void TAlcosensorThread::_Deactivate() {
 }
 
 void TAlcosensorThread::TerminationNotice() {
-    HandOff([this](TAlcosensor& owner) { owner.ThreadTerminate(this); });
+    HandOff("termination notice", [this](TAlcosensor& owner) { owner.ThreadTerminate(this); });
 }
 
 } // namespace vorpanel

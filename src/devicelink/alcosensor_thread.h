@@ -111,7 +111,9 @@ private:
     // Runs, on the UI thread with the component, OnData for each chunk kept so far and
     // then fn (when given), unless the component is gone or being destroyed; rethrows
     // what they threw. The kept chunks are gone afterwards, delivered or not.
-    void HandOff(const std::function<void(TAlcosensor&)>& fn);
+    // what names the event for the trace.
+    void HandOff(const char* what, const std::function<void(TAlcosensor&)>& fn);
+    void TraceHandOff(const char* what) const;
     void DeliverKept(TAlcosensor& owner);
     void _OnActivate();
     void _OnDataEvent();

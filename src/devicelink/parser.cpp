@@ -2,9 +2,11 @@
 
 #include "devicelink/grammar_tables.h"
 #include "devicelink/parser_convert.h"
+#include "platform/trace.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -604,6 +606,40 @@ bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {
     const bool ok = completeMatch(state, value);
     state.Collected = 0;
     return ok;
+}
+
+namespace {
+
+const char* resultName(int16_t code) {
+    switch (code) {
+    case kParserRecord:
+        return "record";
+    case kParserNoMatch:
+        return "input fits no definition";
+    case kParserMissing:
+        return "missing definition";
+    case kParserNeedInput:
+        return "chunk consumed";
+    case kParserMouthpiece:
+        return "mouthpiece";
+    case kParserEndOfTransfer:
+        return "end of transmission";
+    default:
+        return "other";
+    }
+}
+
+} // namespace
+
+void ParserTraceResult(const Tparser_ParserData& state, bool ok) {
+    // Result 0 (nothing to report) comes with every definition matched: left out.
+    if (ok && state.ErrorCode == kParserOk) {
+        return;
+    }
+    trace::write("parser", std::string(ok ? "result " : "failed, result ") +
+                               std::to_string(state.ErrorCode) + " (" +
+                               resultName(state.ErrorCode) + ")" +
+                               (ok ? "" : ", extended " + std::to_string(state.ErrorCodeExt)));
 }
 
 void ParserRelease(Tparser_ParserData& state) {

@@ -219,6 +219,10 @@ bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* de
 // False on input that fits no definition (30) or a missing definition (40).
 bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n);
 
+// Writes a step's result to the trace (platform/trace.h), unless it is 0: for the loops
+// that drive the parser, when tracing is on.
+void ParserTraceResult(const Tparser_ParserData& state, bool ok);
+
 // Drops the candidates and both record parts and gives their storage back.
 void ParserRelease(Tparser_ParserData& state);
 

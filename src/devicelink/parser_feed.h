@@ -3,6 +3,7 @@
 // parse steps until the parser asks for more input (60), reporting what each step found.
 
 #include "devicelink/parser.h"
+#include "platform/trace.h"
 
 #include <cstdint>
 
@@ -20,8 +21,17 @@ enum class ParserEvent {
 // initialised again), true when the chunk is consumed.
 template <typename OnEvent>
 bool ParserFeedChunk(Tparser_ParserData& state, const char* data, uint16_t n, OnEvent&& onEvent) {
+    // Looked at once a chunk: a step costs nothing more when tracing is off.
+    const bool traced = trace::on();
+    if (traced) {
+        trace::write("parser", "chunk of " + trace::bytes(data, n));
+    }
     for (;;) {
-        if (!ParserStep(state, data, n)) {
+        const bool ok = ParserStep(state, data, n);
+        if (traced) {
+            ParserTraceResult(state, ok);
+        }
+        if (!ok) {
             onEvent(ParserEvent::Error);
             return false;
         }

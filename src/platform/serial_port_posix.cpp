@@ -1,5 +1,7 @@
 #include "platform/serial_port.h"
 
+#include "platform/trace.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -81,7 +83,8 @@ speed_t speedOf(std::uint32_t baud, bool& known) {
 
 class PosixSerialPort final : public SerialPort {
 public:
-    PosixSerialPort(int fd, bool terminal) : fd_(fd), terminal_(terminal) {
+    PosixSerialPort(int fd, bool terminal, std::string path)
+        : fd_(fd), terminal_(terminal), path_(std::move(path)) {
         if (terminal_) {
             termios tio{};
             if (::tcgetattr(fd_, &tio) == 0) {
@@ -106,6 +109,39 @@ public:
     }
 
     bool setTimeouts(const SerialTimeouts& timeouts) override {
+        const bool ok = applyTimeouts(timeouts);
+        if (trace::on()) {
+            trace::write("serial", "time-outs " + describe(timeouts) + (ok ? "" : ": rejected"));
+        }
+        return ok;
+    }
+
+    bool setLineState(const SerialLineState& state) override {
+        const bool ok = applyLineState(state);
+        if (trace::on()) {
+            trace::write("serial", "line " + describe(state) + (ok ? "" : ": rejected"));
+        }
+        return ok;
+    }
+
+    ReadResult read(void* buffer, std::size_t size) override {
+        const ReadResult result = readNow(buffer, size);
+        if (trace::on()) {
+            traceRead(buffer, result);
+        }
+        return result;
+    }
+
+    WriteResult write(const void* data, std::size_t size) override {
+        const WriteResult result = writeNow(data, size);
+        if (trace::on()) {
+            trace::write("serial", "write " + trace::bytes(data, result.count) +
+                                       (result.ok ? "" : failure(" failed", result.errnoValue)));
+        }
+        return result;
+    }
+
+    bool applyTimeouts(const SerialTimeouts& timeouts) {
         if (fd_ < 0 || !terminal_) {
             errno = fd_ < 0 ? EBADF : ENOTTY;
             return false;
@@ -128,7 +164,7 @@ public:
         return true;
     }
 
-    bool setLineState(const SerialLineState& state) override {
+    bool applyLineState(const SerialLineState& state) {
         if (fd_ < 0 || !terminal_) {
             errno = fd_ < 0 ? EBADF : ENOTTY;
             return false;
@@ -177,7 +213,7 @@ public:
         return true;
     }
 
-    ReadResult read(void* buffer, std::size_t size) override {
+    ReadResult readNow(void* buffer, std::size_t size) {
         ReadResult result;
         if (fd_ < 0) {
             result.status = ReadStatus::Error;
@@ -279,7 +315,7 @@ public:
         return static_cast<std::size_t>(count);
     }
 
-    WriteResult write(const void* data, std::size_t size) override {
+    WriteResult writeNow(const void* data, std::size_t size) {
         WriteResult result;
         if (fd_ < 0) {
             result.ok = false;
@@ -306,6 +342,9 @@ public:
     void close() override {
         if (fd_ < 0) {
             return;
+        }
+        if (trace::on()) {
+            trace::write("serial", "close " + path_);
         }
         if (terminal_) {
             ::ioctl(fd_, TIOCNXCL);
@@ -358,8 +397,58 @@ private:
         ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line);
     }
 
+    static std::string failure(const char* what, int e) {
+        return std::string(what) + " (" + std::strerror(e) + ")";
+    }
+
+    static std::string describe(const SerialTimeouts& t) {
+        if (t.readInterval == SerialTimeouts::kReadIntervalNoWait && t.readTotalConstant == 0 &&
+            t.readTotalMultiplier == 0) {
+            return "read: no wait";
+        }
+        return "read: total " + std::to_string(t.readTotalConstant) + " ms + " +
+               std::to_string(t.readTotalMultiplier) + " ms a byte, interval " +
+               std::to_string(t.readInterval) + " ms";
+    }
+
+    static std::string describe(const SerialLineState& l) {
+        const char parity = l.parity == SerialParity::None  ? 'N'
+                            : l.parity == SerialParity::Odd ? 'O'
+                                                            : 'E';
+        return std::to_string(l.baudRate) + " baud " + std::to_string(l.dataBits) + parity +
+               (l.stopBits == SerialStopBits::One ? "1" : "2") +
+               (l.hardwareFlowControl ? ", RTS/CTS" : "") +
+               (l.softwareFlowControl ? ", XON/XOFF" : "") +
+               (!l.hardwareFlowControl && !l.softwareFlowControl ? ", no flow control" : "") +
+               ", DTR " + (l.dtr ? "on" : "off") + ", RTS " + (l.rts ? "on" : "off");
+    }
+
+    // A quiet line reads nothing ten times a second: the first empty read is written,
+    // the others only counted, in the line of the next read that brings something.
+    void traceRead(const void* buffer, const ReadResult& r) {
+        if (r.status == ReadStatus::Gone) {
+            trace::write("serial", "hang-up: " + path_ + failure(" is gone", r.errnoValue));
+        } else if (r.status == ReadStatus::Error) {
+            trace::write("serial", failure("read failed", r.errnoValue));
+        } else if (r.count == 0) {
+            if (emptyReads_++ == 0) {
+                trace::write("serial", "read 0 bytes (further empty reads are counted)");
+            }
+            return;
+        } else {
+            std::string line = "read " + trace::bytes(buffer, r.count);
+            if (emptyReads_ > 1) {
+                line += " (after " + std::to_string(emptyReads_ - 1) + " more empty reads)";
+            }
+            trace::write("serial", line);
+        }
+        emptyReads_ = 0;
+    }
+
     int fd_ = -1;
     bool terminal_ = false;
+    std::string path_;
+    std::size_t emptyReads_ = 0;
     SerialTimeouts timeouts_{SerialTimeouts::kReadIntervalNoWait, 0, 0, 0, 0, {}};
 };
 
@@ -373,10 +462,8 @@ void fail(SerialOpenError& error, const std::string& path, int e) {
     }
 }
 
-} // namespace
-
-std::unique_ptr<SerialPort> openSerialDevice(const std::string& path, SerialAccess access,
-                                             SerialOpenError& error) {
+std::unique_ptr<SerialPort> openDevice(const std::string& path, SerialAccess access,
+                                       SerialOpenError& error) {
     error = SerialOpenError{};
     const int mode = access == SerialAccess::ReadWrite ? O_RDWR : O_RDONLY;
     // Non-blocking so that opening a modem line does not wait for carrier.
@@ -421,7 +508,22 @@ std::unique_ptr<SerialPort> openSerialDevice(const std::string& path, SerialAcce
         fail(error, path, e);
         return nullptr;
     }
-    return std::make_unique<PosixSerialPort>(fd, terminal);
+    return std::make_unique<PosixSerialPort>(fd, terminal, path);
+}
+
+} // namespace
+
+std::unique_ptr<SerialPort> openSerialDevice(const std::string& path, SerialAccess access,
+                                             SerialOpenError& error) {
+    std::unique_ptr<SerialPort> port = openDevice(path, access, error);
+    if (trace::on()) {
+        const char* mode = access == SerialAccess::ReadWrite ? "read-write" : "read-only";
+        trace::write("serial", "open " + path + " " + mode +
+                                   (port == nullptr      ? ": failed (" + error.description + ")"
+                                    : port->isTerminal() ? ": terminal"
+                                                         : ": file"));
+    }
+    return port;
 }
 
 } // namespace vorpanel

@@ -89,6 +89,36 @@ TEST_F(RecordsCommand, BadArgumentsAreRefused) {
     EXPECT_NE(err_.find("records"), std::string::npos) << err_;
 }
 
+// VORPANEL_TRACE names where the command's chunks and parser results go; the records on
+// standard output stay as they are.
+TEST_F(RecordsCommand, TraceGoesToItsFileOrStandardErrorBesideTheRecords) {
+    const std::string capture = test::capturePath("fst_download.txt");
+    const auto expected = test::readLines(test::capturePath("fst_download.jsonl"));
+    const std::string records = "records --grammar fst --chunk 100 '" + capture + "'";
+    const std::string trace = path("trace.log");
+    EXPECT_EQ(run("records --grammar fst '" + capture + "'"), 0); // off: nothing anywhere
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_EQ(err_, "");
+
+    const auto traced = test::runShellCommand("VORPANEL_TRACE='" + trace + "' '" +
+                                                  std::string(VORPANEL_CLI) + "' " + records,
+                                              "/dev/null", dir_.path());
+    EXPECT_EQ(traced.status, 0) << traced.err;
+    EXPECT_EQ(test::readLines(dir_.path("stdout").string()), expected);
+    const std::string lines = test::fileBytes(trace);
+    EXPECT_NE(lines.find("] parser: chunk of 100 bytes: "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("] parser: result 10 (record)\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("] parser: result 80 (end of transmission)\n"), std::string::npos);
+    EXPECT_NE(lines.find(" vorpanel-cli["), std::string::npos);
+
+    const auto toStandardError =
+        test::runShellCommand("VORPANEL_TRACE=- '" + std::string(VORPANEL_CLI) + "' " + records,
+                              "/dev/null", dir_.path());
+    EXPECT_EQ(toStandardError.status, 0);
+    EXPECT_EQ(test::readLines(dir_.path("stdout").string()), expected);
+    EXPECT_NE(toStandardError.err.find("] parser: result 10 (record)\n"), std::string::npos);
+}
+
 #endif
 
 } // namespace

@@ -170,12 +170,8 @@ TEST(SimProgram, ClockLogFileAndSigint) {
     EXPECT_EQ(sim.line(), ""); // nothing else on stdout after the path
 }
 
-TEST(SimProgram, IvOnAGivenDeviceWithHangUp) {
-    PseudoTerminal pty; // the simulator gets the slave as its device; we hold the master
-    const std::size_t limit = 150;
-    SimProcess sim({"--iv", "--device", pty.slavePath(), "--form", "2", "--records", "2",
-                    "--interval", "20", "--hangup-after", std::to_string(limit)});
-    ASSERT_TRUE(sim.started());
+// What the simulator playing on the pseudo-terminal's slave sends, up to limit bytes.
+std::string readMaster(const PseudoTerminal& pty, std::size_t limit) {
     std::string got;
     const auto giveUp = std::chrono::steady_clock::now() + kPatience;
     while (got.size() < limit && std::chrono::steady_clock::now() < giveUp) {
@@ -188,8 +184,48 @@ TEST(SimProgram, IvOnAGivenDeviceWithHangUp) {
             break;
         got.append(buf, static_cast<std::size_t>(n));
     }
-    EXPECT_EQ(got, ivPrintoutText(IvForm::MemoryList, 2, 1).substr(0, limit));
+    return got;
+}
+
+std::vector<std::string> ivHangUpArgs(const PseudoTerminal& pty, std::size_t limit) {
+    return {"--iv",
+            "--device",
+            pty.slavePath(),
+            "--form",
+            "2",
+            "--records",
+            "2",
+            "--interval",
+            "20",
+            "--hangup-after",
+            std::to_string(limit)};
+}
+
+TEST(SimProgram, IvOnAGivenDeviceWithHangUp) {
+    PseudoTerminal pty; // the simulator gets the slave as its device; we hold the master
+    const std::size_t limit = 150;
+    SimProcess sim(ivHangUpArgs(pty, limit));
+    ASSERT_TRUE(sim.started());
+    EXPECT_EQ(readMaster(pty, limit), ivPrintoutText(IvForm::MemoryList, 2, 1).substr(0, limit));
     EXPECT_EQ(sim.finish(0), 0); // ends by itself after the hang-up
+}
+
+// VORPANEL_TRACE: the simulator appends its writes and the hang-up to the named file.
+TEST(SimProgram, TraceNamesWritesAndTheHangUp) {
+    const test::TempDir dir("vorpanel-sim-trace"); // writable also when run unprivileged
+    const std::filesystem::path trace = dir.path("trace.log");
+    PseudoTerminal pty;
+    ::setenv("VORPANEL_TRACE", trace.c_str(), 1); // for the child only: unset at once
+    SimProcess sim(ivHangUpArgs(pty, 150));
+    ::unsetenv("VORPANEL_TRACE");
+    ASSERT_TRUE(sim.started());
+    EXPECT_EQ(readMaster(pty, 150).size(), 150u);
+    EXPECT_EQ(sim.finish(0), 0);
+    std::ifstream in(trace);
+    const std::string lines((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(lines.find(" vorpanel-sim["), std::string::npos) << lines;
+    EXPECT_NE(lines.find("] sim: write "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("] sim: hang-up after 150 payload bytes\n"), std::string::npos) << lines;
 }
 
 TEST(SimProgram, FstDownloadFromAFile) {
