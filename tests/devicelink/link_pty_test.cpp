@@ -231,7 +231,7 @@ TEST_F(PtyLink, TheDeviceHangingUpUnderTheLinkEndsItWherever) {
         if (where == Where::ReadStep) {
             // Activation is reported before the line is set up; the first read comes after
             // it, and an FST that spoke earlier would hear its own words echoed.
-            ASSERT_TRUE(serveUntil([&] { return reads->load() > 0; }));
+            ASSERT_TRUE(serveUntilPolled([&] { return reads->load() > 0; }));
             handshake();
             pty.send("Tests: 2\n");
             ASSERT_TRUE(serveUntil([&] { return log.data.size() == 2; }));

@@ -228,16 +228,23 @@ protected:
 
     bool serveUntil(const std::function<bool()>& done) { return ui.serveUntil(done, kBound); }
 
-    // Serves hand-offs until every reader has ended, its last hand-offs included.
-    bool serveUntilReadersEnded() {
+    // Serves hand-offs until done holds, looking at it every 10 ms as well: for what no
+    // hand-off announces (a reader ending, a count the reader's thread keeps). serveUntil
+    // alone would only look again at the next hand-off or at the bound.
+    bool serveUntilPolled(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kBound;
-        while (TAlcosensorThread::RunningCount() > 0) {
+        while (!done()) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 return false;
             }
-            ui.serveUntil([] { return TAlcosensorThread::RunningCount() == 0; }, 10ms);
+            ui.serveUntil(done, 10ms);
         }
         return true;
+    }
+
+    // Serves hand-offs until every reader has ended, its last hand-offs included.
+    bool serveUntilReadersEnded() {
+        return serveUntilPolled([] { return TAlcosensorThread::RunningCount() == 0; });
     }
 
     // Waits, without serving, until a reader waits in a hand-off.
