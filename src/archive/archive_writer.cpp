@@ -128,6 +128,9 @@ bool ArchiveWriter::attempt(std::unique_lock<std::mutex>& lock) {
     if (notify_ && wasFailing != state_.failing) {
         notify_(state_);
     }
+    if (error.empty() && options_.stored) {
+        options_.stored(counts);
+    }
     changed_.notify_all();
     return error.empty();
 }

@@ -48,8 +48,13 @@ public:
     // database answers again), before waiters see the change; it must not call the writer.
     using Notify = std::function<void(const ArchiveWriterState&)>;
 
+    // Called on the writer thread after each transaction that was written, with what it
+    // added; it must not call the writer.
+    using Stored = std::function<void(const StoreCounts&)>;
+
     struct Options {
         std::chrono::milliseconds retryEvery{2000};
+        Stored stored;
     };
 
     ArchiveWriter(Opener opener, Notify notify, Options options);

@@ -40,8 +40,28 @@ ArchiveHook::ArchiveHook(const SettingsStore& settings, QLabel* statusLabel,
     session_.host = QSysInfo::machineHostName().toStdString();
     session_.program = "vorpanel " + QCoreApplication::applicationVersion().toStdString();
 
+    archivedSignal_.setSingleShot(true);
+    archivedSignal_.setInterval(kArchivedSignalMs);
+    connect(&archivedSignal_, &QTimer::timeout, this, &ArchiveHook::testsArchived);
+
     const std::string location = location_;
     QPointer<ArchiveHook> self(this);
+    archive::ArchiveWriter::Options options;
+    options.stored = [self, pending = noticePending_](const archive::StoreCounts& counts) {
+        // Writer thread: one notice on its way at a time, whatever the number of batches.
+        if (counts.added == 0 || pending->exchange(true)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, pending] {
+                pending->store(false);
+                if (self && !self->archivedSignal_.isActive()) {
+                    self->archivedSignal_.start();
+                }
+            },
+            Qt::QueuedConnection);
+    };
     writer_ = std::make_unique<archive::ArchiveWriter>(
         [location] { return archive::openArchiveStore(location); },
         [self](const ArchiveWriterState& state) {
@@ -54,7 +74,8 @@ ArchiveHook::ArchiveHook(const SettingsStore& settings, QLabel* statusLabel,
                     }
                 },
                 Qt::QueuedConnection);
-        });
+        },
+        options);
     ArchiveBatch start;
     start.sessions.push_back(session_);
     submit(std::move(start));

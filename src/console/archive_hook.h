@@ -15,7 +15,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -41,6 +43,8 @@ public:
     bool enabled() const { return writer_ != nullptr; }
     std::string location() const { return location_; }
     const std::string& sessionId() const { return sessionId_; }
+    // The machine's name the session is stored with.
+    const std::string& host() const { return session_.host; }
 
     // A link was activated in `mode` (UTF-8 name); ivPrintouts: parse the chunks as IV
     // printouts here ("ASIV" mode).
@@ -58,8 +62,16 @@ public:
     void applyTexts(const LanguageTexts& texts);
 
     archive::ArchiveWriterState writerState() const;
+
+    // How long after a stored batch with new tests testsArchived() is emitted; more batches
+    // meanwhile go with it, so a long download does not re-read the archive page per chunk.
+    static constexpr int kArchivedSignalMs = 250;
     // The writer itself, for tests that wait on it.
     archive::ArchiveWriter* writer() { return writer_.get(); }
+
+signals:
+    // New tests are in the archive (at most once per kArchivedSignalMs while they come).
+    void testsArchived();
 
 private:
     void submit(archive::ArchiveBatch batch);
@@ -76,6 +88,9 @@ private:
     uint64_t lastTicket_ = 0;
     LanguageTexts texts_;
     bool boxShown_ = false; // for the failure now going on
+    // Set by the writer thread while a "new tests" notice is on its way to this thread.
+    std::shared_ptr<std::atomic<bool>> noticePending_ = std::make_shared<std::atomic<bool>>(false);
+    QTimer archivedSignal_;
 };
 
 } // namespace vorpanel

@@ -3,6 +3,7 @@
 // window shows is never missing there), and each activation starts a new capture.
 
 #include "console/archive_hook.h"
+#include "console/archive_page.h"
 #include "console/formmain.h"
 
 namespace vorpanel {
@@ -10,6 +11,8 @@ namespace vorpanel {
 void TfMain::connectArchive() {
     archive_ = std::make_unique<ArchiveHook>(
         settings_, statusArchive, [this](const QString& text) { showError(text, true); });
+    // Tests stored while a download runs show on the archive page when they match its filter.
+    connect(archive_.get(), &ArchiveHook::testsArchived, archivePage, &ArchivePage::archiveChanged);
 
     auto ivData = asIV_->OnData;
     asIV_->OnData = [this, ivData](TAlcosensor* s, const char* buffer) {

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vorpanel::archive {
@@ -87,6 +88,43 @@ TEST(ArchiveWriter, WritesEveryBatchOffTheCallersThread) {
     EXPECT_EQ(writer.state().already, 10u);
 }
 
+// Each written transaction is told with what it added, on the writer's thread, before a
+// waiter sees it stored (the window shows new tests from it).
+TEST(ArchiveWriter, TellsWhatEachWrittenTransactionAdded) {
+    TempDir dir("vorpanel-writer");
+    const std::string location = (dir.path() / "archive.sqlite").string();
+    std::mutex mutex;
+    std::size_t added = 0, already = 0, calls = 0;
+    bool onCallersThread = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    ArchiveWriter::Options options;
+    options.stored = [&](const StoreCounts& counts) {
+        std::lock_guard lock(mutex);
+        added += counts.added;
+        already += counts.already;
+        ++calls;
+        onCallersThread = onCallersThread || std::this_thread::get_id() == caller;
+    };
+    ArchiveWriter writer([&] { return openArchiveStore(location); }, {}, options);
+    uint64_t last = 0;
+    for (int32_t i = 0; i < 40; ++i) {
+        last = writer.submit(batchOf(1 + i * 5, 5));
+    }
+    ASSERT_TRUE(writer.waitStored(last, kBound));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(added, 200u);
+        EXPECT_EQ(already, 0u);
+        EXPECT_GE(calls, 1u);
+        EXPECT_LE(calls, 40u) << "batches queued together are one transaction";
+        EXPECT_FALSE(onCallersThread);
+    }
+    ASSERT_TRUE(writer.waitStored(writer.submit(batchOf(1, 10)), kBound));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(added, 200u);
+    EXPECT_EQ(already, 10u);
+}
+
 TEST(ArchiveWriter, DestroyingItWritesWhatIsQueued) {
     TempDir dir("vorpanel-writer");
     const std::string location = (dir.path() / "archive.sqlite").string();
@@ -146,7 +184,7 @@ TEST_P(ArchiveWriterOutage, KeepsBatchesReportsOnceAndWritesThemWhenItComesBack)
     OpenOptions options;
     options.busyTimeoutMs = 20;
     ArchiveWriter writer([&] { return openArchiveStore(location, options); }, notices.notify(),
-                         {.retryEvery = std::chrono::hours(1)});
+                         {.retryEvery = std::chrono::hours(1), .stored = {}});
     if (kind != "missing folder") {
         ASSERT_TRUE(writer.waitStored(writer.submit(batchOf(1, 3)), kBound));
         ASSERT_FALSE(writer.state().failing);

@@ -7,6 +7,8 @@
 
 #include "archive/archive_store.h"
 #include "console/archive_hook.h"
+#include "console/archive_page.h"
+#include "console/archive_table_model.h"
 #include "console/fst_table_model.h"
 #include "devicelink/parser.h"
 #include "devicelink/parser_feed.h"
@@ -15,9 +17,12 @@
 #include "sim/fst_download.h"
 #include "sim/iv_printout.h"
 
+#include <QDateEdit>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -159,6 +164,66 @@ private slots:
         player.join();
         QVERIFY(checks > 0);
         QCOMPARE(reader->count({}), std::size_t{500});
+    }
+
+    // The archive page in front while a download runs: the tests stored so far show on
+    // it without anyone asking, and the rest when the download goes on.
+    void archivePageShowsNewTestsDuringADownload() {
+        QTemporaryDir dir;
+        const std::string location = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
+        PseudoTerminal line;
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                fstOnCom1(line.slavePath())(s);
+                s.write("Archive/Database", location);
+            },
+            false, VORPANEL_SOURCE_DIR "/data/lang.ini");
+        TfMain& w = *f.window;
+        // The window is not shown, so the link starts here only.
+        w.AdvOfficePager1->setCurrentWidget(w.archivePage);
+        vorpanel::ArchivePage& page = *w.archivePage;
+        page.openArchive();
+        QVERIFY(page.store() != nullptr);
+        // Every test the generator makes, whatever its date.
+        page.fromEdit->setDate(QDate(1990, 1, 1));
+        page.toEdit->setDate(QDate(2099, 12, 31));
+        page.applyFilterNow();
+        QCOMPARE(page.model->matching(), std::size_t{0});
+        w.FormShow();
+
+        const std::string text = sim::fstDownloadText(300, 5);
+        std::atomic<bool> goOn{false};
+        std::jthread player([&] {
+            if (!fstHandshake(line.master()) ||
+                !writeAll(line.master(), std::string_view(text).substr(0, text.size() / 2), 64)) {
+                return;
+            }
+            goOn.wait(false);
+            writeAll(line.master(), std::string_view(text).substr(text.size() / 2), 64);
+        });
+        // A failed check below still lets the player end.
+        const auto release = qScopeGuard([&] {
+            goOn = true;
+            goOn.notify_all();
+        });
+        auto reader = openArchiveStore(location);
+        // Half the download: what is archived of it shows, and matches the archive.
+        QTRY_VERIFY_WITH_TIMEOUT(page.model->matching() > 0, 30000);
+        QVERIFY(w.archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
+                                                 std::chrono::seconds(30)));
+        QTRY_COMPARE_WITH_TIMEOUT(page.model->matching(), reader->count(page.model->query()),
+                                  10000);
+        const std::size_t half = page.model->matching();
+        QVERIFY2(half < 300, "the first half already held every test");
+        goOn = true;
+        goOn.notify_all();
+        player.join();
+        QTRY_COMPARE_WITH_TIMEOUT(reader->count({}), std::size_t{300}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page.model->matching(), reader->count(page.model->query()),
+                                  10000);
+        QVERIFY(page.model->matching() > half);
+        QVERIFY(page.countLabel->text().contains(QString::number(page.model->matching())));
+        QVERIFY(f.dialogs.boxes.empty());
     }
 
     // In "ASIV" the printouts of all four forms are archived with their fields, while the
