@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTest>
 
@@ -38,6 +39,18 @@ TASFSTData record(int testNumber, const char* protocol) {
     d.RecordsReceived = static_cast<uint16_t>(testNumber);
     d.TestsTotal = 3;
     return d;
+}
+
+// The room the style leaves for a header's text in a section `width` wide when the section
+// carries the sort indicator (the column the table is sorted by).
+int sortedHeaderLabelWidth(QHeaderView* header, int width) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.rect = QRect(0, 0, width, header->height());
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
 }
 
 void setLanguage(MemorySettingsStore& s, const std::string& name) {
@@ -84,6 +97,11 @@ private slots:
             QVERIFY(!text.isEmpty());
             QVERIFY2(w.Grid->columnWidth(c) >= bold.horizontalAdvance(text) + mark,
                      qPrintable(QStringLiteral("%1: %2 px").arg(text).arg(w.Grid->columnWidth(c))));
+            // Whole also beside the sort indicator, when the table is sorted by it.
+            QVERIFY2(sortedHeaderLabelWidth(header, w.Grid->columnWidth(c)) >=
+                         bold.horizontalAdvance(text),
+                     qPrintable(
+                         QStringLiteral("%1 sorted: %2 px").arg(text).arg(w.Grid->columnWidth(c))));
         }
         const QFontMetrics cells(w.Grid->font());
         const QString date =
