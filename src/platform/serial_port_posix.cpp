@@ -85,22 +85,16 @@ class PosixSerialPort final : public SerialPort {
 public:
     PosixSerialPort(int fd, bool terminal, std::string path)
         : fd_(fd), terminal_(terminal), path_(std::move(path)) {
-        if (terminal_) {
-            termios tio{};
-            if (::tcgetattr(fd_, &tio) == 0) {
-                timeouts_ = timeoutsFromTermios(tio);
-            }
+        termios tio{};
+        if (terminalSettings(tio)) {
+            timeouts_ = timeoutsFromTermios(tio);
         }
     }
     ~PosixSerialPort() override { close(); }
 
     bool getTimeouts(SerialTimeouts& timeouts) override {
-        if (fd_ < 0 || !terminal_) {
-            errno = fd_ < 0 ? EBADF : ENOTTY;
-            return false;
-        }
         termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
+        if (!terminalSettings(tio)) {
             return false;
         }
         timeouts = timeouts_;
@@ -142,14 +136,10 @@ public:
     }
 
     bool applyTimeouts(const SerialTimeouts& timeouts) {
-        if (fd_ < 0 || !terminal_) {
-            errno = fd_ < 0 ? EBADF : ENOTTY;
-            return false;
-        }
         // The device carries the nearest VMIN/VTIME too, so that others see the
         // time-out; reads themselves keep the exact one with poll().
         termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
+        if (!terminalSettings(tio)) {
             return false;
         }
         applyToTermios(timeouts, tio);
@@ -165,18 +155,14 @@ public:
     }
 
     bool applyLineState(const SerialLineState& state) {
-        if (fd_ < 0 || !terminal_) {
-            errno = fd_ < 0 ? EBADF : ENOTTY;
+        termios tio{};
+        if (!terminalSettings(tio)) {
             return false;
         }
         bool known = false;
         const speed_t speed = speedOf(state.baudRate, known);
         if (!known || state.dataBits < 5 || state.dataBits > 8) {
             errno = EINVAL;
-            return false;
-        }
-        termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
             return false;
         }
         const cc_t vmin = tio.c_cc[VMIN];
@@ -395,6 +381,15 @@ private:
     void setModemLine(int line, bool on) {
         // Pseudo-terminals have no modem lines; that is not an error of the line state.
         ::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &line);
+    }
+
+    // The terminal's settings now; false, with errno set, when this is no open terminal.
+    bool terminalSettings(termios& tio) const {
+        if (fd_ < 0 || !terminal_) {
+            errno = fd_ < 0 ? EBADF : ENOTTY;
+            return false;
+        }
+        return ::tcgetattr(fd_, &tio) == 0;
     }
 
     static std::string failure(const char* what, int e) {
