@@ -49,26 +49,31 @@ void requireRoom(std::size_t available, std::size_t needed, const char* what) {
     }
 }
 
-} // namespace
-
-std::string TTextCipherBase::EncryptString(std::string_view text, std::size_t length) const {
+// The first `length` bytes of text (all of it for 0) run through `toBuffer`, which fills
+// the target string it is given.
+template <typename ToBuffer>
+std::string stringOf(std::string_view text, std::size_t length, ToBuffer&& toBuffer) {
     if (length == 0) {
         length = text.size();
     }
     requireRoom(text.size(), length, "text");
     std::string target(length, '\0');
-    EncryptBufferToBuffer(text, target, length);
+    toBuffer(target, length);
     return target;
 }
 
+} // namespace
+
+std::string TTextCipherBase::EncryptString(std::string_view text, std::size_t length) const {
+    return stringOf(text, length, [&](std::string& target, std::size_t n) {
+        EncryptBufferToBuffer(text, target, n);
+    });
+}
+
 std::string TTextCipherBase::DecryptString(std::string_view text, std::size_t length) const {
-    if (length == 0) {
-        length = text.size();
-    }
-    requireRoom(text.size(), length, "text");
-    std::string target(length, '\0');
-    DecryptBufferToBuffer(text, target, length);
-    return target;
+    return stringOf(text, length, [&](std::string& target, std::size_t n) {
+        DecryptBufferToBuffer(text, target, n);
+    });
 }
 
 TTextCipher::TTextCipher(std::string password) : password_(std::move(password)) {}
