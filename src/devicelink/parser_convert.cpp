@@ -30,6 +30,14 @@ std::size_t skipWhiteSpace(std::string_view value) {
     return i;
 }
 
+// Passes a sign at i, if there is one; true for a minus.
+bool skipSign(std::string_view value, std::size_t& i) {
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        return value[i++] == '-';
+    }
+    return false;
+}
+
 } // namespace
 
 std::string_view trimValue(std::string_view value) {
@@ -60,11 +68,7 @@ std::string_view removeBlanks(std::string_view value,
 
 int32_t parseInteger(std::string_view value) {
     std::size_t i = skipWhiteSpace(value);
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-        negative = value[i] == '-';
-        ++i;
-    }
+    const bool negative = skipSign(value, i);
     constexpr int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
     int64_t magnitude = 0;
     for (; i < value.size() && isDigit(value[i]); ++i) {
@@ -77,11 +81,7 @@ int32_t parseInteger(std::string_view value) {
 
 float parseReal(std::string_view value) {
     std::size_t i = skipWhiteSpace(value);
-    bool negative = false;
-    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-        negative = value[i] == '-';
-        ++i;
-    }
+    const bool negative = skipSign(value, i);
     const std::size_t start = i;
     std::size_t digits = 0;
     for (; i < value.size() && isDigit(value[i]); ++i) {
@@ -99,11 +99,7 @@ float parseReal(std::string_view value) {
     bool tinyExponent = false;
     if (i < value.size() && (value[i] == 'e' || value[i] == 'E')) {
         std::size_t j = i + 1;
-        bool negativeExponent = false;
-        if (j < value.size() && (value[j] == '+' || value[j] == '-')) {
-            negativeExponent = value[j] == '-';
-            ++j;
-        }
+        const bool negativeExponent = skipSign(value, j);
         if (j < value.size() && isDigit(value[j])) {
             while (j < value.size() && isDigit(value[j])) {
                 ++j;
