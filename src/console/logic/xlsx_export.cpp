@@ -124,27 +124,31 @@ void writeWorkbook(const std::filesystem::path& file, const TableRows& rows,
         }
     }
 
+    // The cell format of a number; none for text, which is written as a string.
+    const auto numberFormatOf = [&](SheetValue::Kind kind) -> lxw_format* {
+        switch (kind) {
+        case SheetValue::Kind::Integer:
+            return integer;
+        case SheetValue::Kind::Decimal3:
+            return decimal3;
+        case SheetValue::Kind::DateTime:
+            return dateTime;
+        case SheetValue::Kind::Date:
+            return date;
+        case SheetValue::Kind::Text:
+            break;
+        }
+        return nullptr;
+    };
     std::string text;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].size(); ++c) {
             const auto row = static_cast<lxw_row_t>(r);
             const auto col = static_cast<lxw_col_t>(c);
             const SheetValue value = valueAt(values, r, c);
-            switch (value.kind) {
-            case SheetValue::Kind::Integer:
-                check(worksheet_write_number(sheet, row, col, value.number, integer), r, c);
+            if (lxw_format* number = numberFormatOf(value.kind)) {
+                check(worksheet_write_number(sheet, row, col, value.number, number), r, c);
                 continue;
-            case SheetValue::Kind::Decimal3:
-                check(worksheet_write_number(sheet, row, col, value.number, decimal3), r, c);
-                continue;
-            case SheetValue::Kind::DateTime:
-                check(worksheet_write_number(sheet, row, col, value.number, dateTime), r, c);
-                continue;
-            case SheetValue::Kind::Date:
-                check(worksheet_write_number(sheet, row, col, value.number, date), r, c);
-                continue;
-            case SheetValue::Kind::Text:
-                break;
             }
             if (rows[r][c].empty()) {
                 continue;
