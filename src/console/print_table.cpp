@@ -64,7 +64,7 @@ TablePrintMetrics tablePrintMetrics(const TablePrintSettings& settings, QPaintDe
     };
 }
 
-PrintDateTime currentPrintDateTime() {
+CivilDateTime currentPrintDateTime() {
     const QDateTime now = QDateTime::currentDateTime();
     return {now.date().year(), now.date().month(),  now.date().day(),
             now.time().hour(), now.time().minute(), now.time().second()};
@@ -93,7 +93,7 @@ void paintTablePage(QPainter& painter, const TablePrintPage& page, const TablePr
 }
 
 bool printTable(QPrinter& printer, const TableRows& rows, const TablePrintSettings& settings,
-                int copies, const PrintDateTime& when) {
+                int copies, const CivilDateTime& when) {
     printer.setFullPage(true);
     printer.setPageOrientation(settings.orientation == PageOrientation::Landscape
                                    ? QPageLayout::Landscape

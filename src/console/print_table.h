@@ -20,7 +20,7 @@ QFont printFont(const PrintFont& font);
 TablePrintMetrics tablePrintMetrics(const TablePrintSettings& settings, QPaintDevice* device);
 
 // The date and time now, for the date position.
-PrintDateTime currentPrintDateTime();
+CivilDateTime currentPrintDateTime();
 
 // Paints one laid-out page in device units.
 void paintTablePage(QPainter& painter, const TablePrintPage& page, const TablePrintLayout& layout,
@@ -29,6 +29,6 @@ void paintTablePage(QPainter& painter, const TablePrintPage& page, const TablePr
 // Applies orientation and full-page mode to the printer and prints every page of the
 // table, `copies` times. Returns false when the printer could not start the document.
 bool printTable(QPrinter& printer, const TableRows& rows, const TablePrintSettings& settings,
-                int copies, const PrintDateTime& when = currentPrintDateTime());
+                int copies, const CivilDateTime& when = currentPrintDateTime());
 
 } // namespace vorpanel

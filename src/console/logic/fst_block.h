@@ -2,6 +2,7 @@
 // What one FST memory record puts on the text page (a block of labelled lines) and into
 // the table (one row of seven cells), in the texts of the current language.
 
+#include "console/logic/civil_date_time.h"
 #include "console/logic/table_rows.h"
 
 #include <array>
@@ -50,17 +51,6 @@ struct FstTexts {
     std::string accuracyCheck;
     std::string criteriaMet;
     std::string operatorAbort;
-};
-
-// A valid calendar date and time.
-struct CivilDateTime {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    bool midnight() const { return hour == 0 && minute == 0 && second == 0; }
 };
 
 // The regional conventions: the decimal separator and the date-time rendering (short date,

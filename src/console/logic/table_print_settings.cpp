@@ -344,7 +344,7 @@ std::string readWholeFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::string formatPrintDateTime(std::string_view format, const PrintDateTime& when) {
+std::string formatPrintDateTime(std::string_view format, const CivilDateTime& when) {
     std::string out;
     bool afterHour = false;
     std::size_t i = 0;
@@ -407,7 +407,7 @@ std::string formatPrintDateTime(std::string_view format, const PrintDateTime& wh
     return out;
 }
 
-std::string printDateText(const TablePrintSettings& settings, const PrintDateTime& when) {
+std::string printDateText(const TablePrintSettings& settings, const CivilDateTime& when) {
     std::string text = formatPrintDateTime(settings.dateFormat, when);
     if (settings.showTime) {
         if (!text.empty())

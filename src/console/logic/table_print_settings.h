@@ -4,6 +4,8 @@
 // points, texts in Windows-1250 bytes. The settings live for the run; the operator may
 // store them in, and load them from, the section "PRINTSETTINGS" of Vorpanel.ini.
 
+#include "console/logic/civil_date_time.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -74,23 +76,13 @@ struct TablePrintSettings {
     bool operator==(const TablePrintSettings&) const = default;
 };
 
-// A date and time for the printout, as the caller's clock gives it.
-struct PrintDateTime {
-    int year = 2000;
-    int month = 1;
-    int day = 1;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
 // Formats with the tokens d, dd, m, mm, yy, yyyy (date), h, hh, n, nn, s, ss (time);
 // text in double or single quotes and every other character are copied as they are.
 // In a time format "m"/"mm" right after an hour token means minutes as well.
-std::string formatPrintDateTime(std::string_view format, const PrintDateTime& when);
+std::string formatPrintDateTime(std::string_view format, const CivilDateTime& when);
 
 // The text printed at the date position: the date, then the time when asked for.
-std::string printDateText(const TablePrintSettings& settings, const PrintDateTime& when);
+std::string printDateText(const TablePrintSettings& settings, const CivilDateTime& when);
 
 // The text printed at the page number position, e.g. "1/3".
 std::string pageNumberText(const TablePrintSettings& settings, int page, int pageCount);

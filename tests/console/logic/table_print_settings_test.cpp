@@ -112,7 +112,7 @@ TEST(TablePrintSettings, ReplacingTheSectionKeepsOtherSections) {
 }
 
 TEST(FormatPrintDateTime, Tokens) {
-    const PrintDateTime when{2026, 3, 7, 9, 5, 4};
+    const CivilDateTime when{2026, 3, 7, 9, 5, 4};
     struct Case {
         std::string format;
         std::string text;
