@@ -185,92 +185,89 @@ struct Key {
     std::function<bool(TablePrintSettings&, std::string_view)> read;
 };
 
-Key textKey(std::string name, std::string TablePrintSettings::*field) {
-    return {std::move(name), [field](const TablePrintSettings& s) { return escapeValue(s.*field); },
-            [field](TablePrintSettings& s, std::string_view v) {
-                auto text = unescapeValue(v);
-                if (text)
-                    s.*field = *text;
-                return text.has_value();
-            }};
-}
-
-Key boolKey(std::string name, bool TablePrintSettings::*field) {
-    return {std::move(name),
-            [field](const TablePrintSettings& s) { return std::string(s.*field ? "1" : "0"); },
-            [field](TablePrintSettings& s, std::string_view v) {
-                auto value = parseBool(v);
+// A key over one value of the settings: `at` finds the value in the settings (const or
+// not), `format` writes it, `parse` reads it back (no value: not valid, nothing set).
+template <typename At, typename Format, typename Parse>
+Key key(std::string name, At at, Format format, Parse parse) {
+    return {std::move(name), [at, format](const TablePrintSettings& s) { return format(at(s)); },
+            [at, parse](TablePrintSettings& s, std::string_view v) {
+                auto value = parse(v);
                 if (value)
-                    s.*field = *value;
+                    at(s) = *value;
                 return value.has_value();
             }};
 }
 
+template <typename T> auto member(T TablePrintSettings::*field) {
+    return [field](auto& s) -> auto& {
+        return s.*field;
+    };
+}
+
+template <typename T> auto fontMember(PrintFont TablePrintSettings::*font, T PrintFont::*field) {
+    return [ font, field ](auto& s) -> auto& {
+        return (s.*font).*field;
+    };
+}
+
+std::string boolText(bool value) {
+    return value ? "1" : "0";
+}
+
+// Font sizes in points: 1 to 200.
+std::optional<int> parsePointSize(std::string_view text) {
+    auto value = parseInt(text);
+    if (!value || *value < 1 || *value > 200)
+        return std::nullopt;
+    return value;
+}
+
 // Lengths in millimetres: 0 to 1000.
+std::optional<double> parseMillimetres(std::string_view text) {
+    auto value = parseNumber(text);
+    if (!value || *value < 0 || *value > 1000)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> parseFontName(std::string_view text) {
+    auto name = unescapeValue(text);
+    if (name && name->empty())
+        return std::nullopt;
+    return name;
+}
+
+Key textKey(std::string name, std::string TablePrintSettings::*field) {
+    return key(std::move(name), member(field), escapeValue, unescapeValue);
+}
+
+Key boolKey(std::string name, bool TablePrintSettings::*field) {
+    return key(std::move(name), member(field), boolText, parseBool);
+}
+
 Key mmKey(std::string name, double TablePrintSettings::*field) {
-    return {std::move(name),
-            [field](const TablePrintSettings& s) { return formatNumber(s.*field); },
-            [field](TablePrintSettings& s, std::string_view v) {
-                auto value = parseNumber(v);
-                if (!value || *value < 0 || *value > 1000)
-                    return false;
-                s.*field = *value;
-                return true;
-            }};
+    return key(std::move(name), member(field), formatNumber, parseMillimetres);
 }
 
 template <typename E, std::size_t N>
 Key enumKey(std::string name, E TablePrintSettings::*field,
             const std::array<std::pair<E, std::string_view>, N>& names) {
-    return {std::move(name),
-            [field, &names](const TablePrintSettings& s) { return enumName(s.*field, names); },
-            [field, &names](TablePrintSettings& s, std::string_view v) {
-                auto value = enumValue(v, names);
-                if (value)
-                    s.*field = *value;
-                return value.has_value();
-            }};
+    return key(
+        std::move(name), member(field), [&names](E value) { return enumName(value, names); },
+        [&names](std::string_view text) { return enumValue(text, names); });
 }
 
 void addFontKeys(std::vector<Key>& keys, const std::string& prefix,
                  PrintFont TablePrintSettings::*font) {
-    keys.push_back({prefix + "FontName",
-                    [font](const TablePrintSettings& s) { return escapeValue((s.*font).family); },
-                    [font](TablePrintSettings& s, std::string_view v) {
-                        auto text = unescapeValue(v);
-                        if (!text || text->empty())
-                            return false;
-                        (s.*font).family = *text;
-                        return true;
-                    }});
     keys.push_back(
-        {prefix + "FontSize",
-         [font](const TablePrintSettings& s) { return std::to_string((s.*font).pointSize); },
-         [font](TablePrintSettings& s, std::string_view v) {
-             auto value = parseInt(v);
-             if (!value || *value < 1 || *value > 200)
-                 return false;
-             (s.*font).pointSize = *value;
-             return true;
-         }});
+        key(prefix + "FontName", fontMember(font, &PrintFont::family), escapeValue, parseFontName));
+    keys.push_back(key(
+        prefix + "FontSize", fontMember(font, &PrintFont::pointSize),
+        [](int size) { return std::to_string(size); }, parsePointSize));
     keys.push_back(
-        {prefix + "FontBold",
-         [font](const TablePrintSettings& s) { return std::string((s.*font).bold ? "1" : "0"); },
-         [font](TablePrintSettings& s, std::string_view v) {
-             auto value = parseBool(v);
-             if (value)
-                 (s.*font).bold = *value;
-             return value.has_value();
-         }});
+        key(prefix + "FontBold", fontMember(font, &PrintFont::bold), boolText, parseBool));
     keys.push_back(
-        {prefix + "FontItalic",
-         [font](const TablePrintSettings& s) { return std::string((s.*font).italic ? "1" : "0"); },
-         [font](TablePrintSettings& s, std::string_view v) {
-             auto value = parseBool(v);
-             if (value)
-                 (s.*font).italic = *value;
-             return value.has_value();
-         }});
+        key(prefix + "FontItalic", fontMember(font, &PrintFont::italic), boolText, parseBool));
 }
 
 const std::vector<Key>& keys() {
