@@ -5,6 +5,7 @@
 #include "console/logic/archive_location.h"
 #include "console/logic/archive_record.h"
 #include "console/logic/settings.h"
+#include "console/table_columns.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/console_dialogs.h"
 
@@ -51,7 +52,12 @@ ArchivePage::ArchivePage(ArchivePageServices services, QWidget* parent)
     restoreColumns();
     // Only what the operator changes from here on is remembered.
     QHeaderView* header = table->horizontalHeader();
-    connect(header, &QHeaderView::sectionResized, this, [this] { rememberColumns(); });
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!fitting_) {
+            operatorColumns_ = true;
+            rememberColumns();
+        }
+    });
     connect(header, &QHeaderView::sectionMoved, this, [this] { rememberColumns(); });
 }
 
@@ -207,7 +213,29 @@ void ArchivePage::applyTexts(const ArchivePageTexts& texts) {
     model->setHeaders({headers.begin(), headers.end()});
     // The cells hold language words (test types): made again in the new language.
     model->setRowMaker([this](const archive::ArchiveTest& t) { return rowOf(t); });
+    fitColumns();
     updateCount();
+}
+
+void ArchivePage::fitColumns() {
+    if (operatorColumns_) {
+        return;
+    }
+    fitting_ = true;
+    for (int c = 0; c < static_cast<int>(kArchiveColumnCount); ++c) {
+        int needed = headerWidthFor(*table, model->headerData(c, Qt::Horizontal).toString());
+        if (c == 0) {
+            needed = std::max(needed, cellWidthFor(*table, QStringLiteral("2147483647")));
+        } else if (c == 2) {
+            needed = std::max(needed, cellWidthFor(*table, QStringLiteral("999999")));
+        } else if (c == 4 || c == static_cast<int>(kArchiveColumnCount) - 1) {
+            needed = std::max(needed, cellWidthFor(*table, widestDateTime())); // test, download
+        }
+        if (table->columnWidth(c) < needed) {
+            table->setColumnWidth(c, needed);
+        }
+    }
+    fitting_ = false;
 }
 
 TableRow ArchivePage::rowOf(const archive::ArchiveTest& test) const {
@@ -507,7 +535,7 @@ void ArchivePage::restoreColumns() {
     try {
         const std::string state = readSetting(*services_.settings, kColumnsSetting);
         if (!state.empty()) {
-            table->horizontalHeader()->restoreState(
+            operatorColumns_ = table->horizontalHeader()->restoreState(
                 QByteArray::fromBase64(QByteArray::fromStdString(state)));
         }
     } catch (const std::exception&) {

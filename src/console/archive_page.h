@@ -108,6 +108,9 @@ private:
     void updateCount();
     void rememberColumns();
     void restoreColumns();
+    // Widens the columns that cannot show their header, a serial or test number or a date
+    // and time whole, until the operator's own widths hold.
+    void fitColumns();
     TableRow rowOf(const archive::ArchiveTest& test) const;
 
     ArchivePageServices services_;
@@ -118,6 +121,8 @@ private:
     QTimer debounce_;
     ArchiveFilter applied_;
     bool filling_ = false;
+    bool operatorColumns_ = false; // remembered or dragged by the operator
+    bool fitting_ = false;
 };
 
 } // namespace vorpanel

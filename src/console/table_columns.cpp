@@ -13,9 +13,6 @@
 
 namespace vorpanel {
 
-namespace {
-
-// The widest date and time of a year, in the table's rendering.
 QString widestDateTime() {
     const RegionalFormat format = regionalFormatOf(QLocale());
     QString widest;
@@ -30,7 +27,21 @@ QString widestDateTime() {
     return widest;
 }
 
-} // namespace
+int headerWidthFor(const QTableView& table, const QString& text) {
+    const QHeaderView* header = table.horizontalHeader();
+    const QStyle* style = header->style();
+    const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // Text margins on both sides and the sort indicator beside the text.
+    const int extra =
+        2 * margin + style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 2 * margin;
+    return QFontMetrics(header->font()).horizontalAdvance(text) + extra;
+}
+
+int cellWidthFor(const QTableView& table, const QString& text) {
+    const int extra =
+        2 * (table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1) + 4;
+    return QFontMetrics(table.font()).horizontalAdvance(text) + extra;
+}
 
 TableColumns::TableColumns(QTableView* grid, SettingsStore& settings, QObject* parent)
     : QObject(parent), grid_(grid), settings_(settings) {
@@ -71,28 +82,15 @@ ColumnMeasures TableColumns::measures() const {
     m.fontPixelSize = font.pixelSize() > 0 ? font.pixelSize() : 0;
     m.dpi = grid_->logicalDpiY();
 
-    QHeaderView* header = grid_->horizontalHeader();
-    const QFontMetrics headerMetrics(header->font());
-    const QStyle* style = header->style();
-    // Text margins on both sides and the sort indicator beside the text.
-    const int headerExtra = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
-                            style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
-                            2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const QFontMetrics cellMetrics(font);
-    const int cellExtra =
-        2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid_) + 1) + 4;
     QAbstractItemModel* model = grid_->model();
     for (std::size_t c = 0; c < kTableColumns; ++c) {
         const QString text =
             model ? model->headerData(static_cast<int>(c), Qt::Horizontal).toString() : QString();
-        m.mustFit[c] = headerMetrics.horizontalAdvance(text) + headerExtra;
+        m.mustFit[c] = headerWidthFor(*grid_, text);
     }
-    m.mustFit[0] = std::max(
-        m.mustFit[0], cellMetrics.horizontalAdvance(QStringLiteral("2147483647")) + cellExtra);
-    m.mustFit[2] =
-        std::max(m.mustFit[2], cellMetrics.horizontalAdvance(QStringLiteral("999999")) + cellExtra);
-    m.mustFit[4] =
-        std::max(m.mustFit[4], cellMetrics.horizontalAdvance(widestDateTime()) + cellExtra);
+    m.mustFit[0] = std::max(m.mustFit[0], cellWidthFor(*grid_, QStringLiteral("2147483647")));
+    m.mustFit[2] = std::max(m.mustFit[2], cellWidthFor(*grid_, QStringLiteral("999999")));
+    m.mustFit[4] = std::max(m.mustFit[4], cellWidthFor(*grid_, widestDateTime()));
     return m;
 }
 

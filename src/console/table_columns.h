@@ -7,7 +7,9 @@
 #include "console/logic/column_widths.h"
 
 #include <QObject>
+#include <QString>
 
+class QHeaderView;
 class QTableView;
 
 namespace vorpanel {
@@ -15,6 +17,13 @@ namespace vorpanel {
 class SettingsStore;
 
 inline constexpr std::string_view kColumnWidthsSetting = "Table/ColumnWidths";
+
+// What a column of `table` needs, padding included, to show `text` whole: as its bold
+// header, with room for the sort indicator beside it, or as a cell.
+int headerWidthFor(const QTableView& table, const QString& text);
+int cellWidthFor(const QTableView& table, const QString& text);
+// The widest date and time of a year in the table's rendering (the locale's).
+QString widestDateTime();
 
 class TableColumns : public QObject {
     Q_OBJECT

@@ -21,6 +21,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -114,6 +116,7 @@ private slots:
     void newTestsAppearWithoutLosingViewOrSelection();
     void recordViewShowsFieldsAndRawBytes();
     void columnWidthsAndOrderAreRemembered();
+    void headersSerialsAndDatesShowWhole();
     void unavailableArchiveShowsItsMessage();
 
 private:
@@ -560,6 +563,36 @@ void ArchivePageTest::columnWidthsAndOrderAreRemembered() {
     QHeaderView* again = page().table->horizontalHeader();
     QCOMPARE(again->sectionSize(8), 177);
     QCOMPARE(again->logicalIndex(0), 11);
+}
+
+// Every bold header, also beside the sort indicator, and the serial numbers, test numbers
+// and dates with their time of the rows shown, without the operator widening a column.
+void ArchivePageTest::headersSerialsAndDatesShowWhole() {
+    showPage();
+    QTRY_VERIFY(page().model->rowCount() > 0);
+    QTableView* table = page().table;
+    QHeaderView* header = table->horizontalHeader();
+    const QFontMetrics bold(header->font());
+    for (int c = 0; c < header->count(); ++c) {
+        const QString text = page().model->headerData(c, Qt::Horizontal).toString();
+        QStyleOptionHeader option;
+        option.initFrom(header);
+        option.state |= QStyle::State_Horizontal;
+        option.orientation = Qt::Horizontal;
+        option.sortIndicator = QStyleOptionHeader::SortDown;
+        option.rect = QRect(0, 0, header->sectionSize(c), header->height());
+        const int room =
+            header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+        QVERIFY2(room >= bold.horizontalAdvance(text),
+                 qPrintable(QStringLiteral("%1: %2 px").arg(text).arg(header->sectionSize(c))));
+    }
+    for (int c : {0, 2, 4, 11}) {
+        const int content = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c);
+        QVERIFY2(header->sectionSize(c) >= content, qPrintable(QStringLiteral("column %1: %2 < %3")
+                                                                   .arg(c)
+                                                                   .arg(header->sectionSize(c))
+                                                                   .arg(content)));
+    }
 }
 
 void ArchivePageTest::unavailableArchiveShowsItsMessage() {
