@@ -11,11 +11,14 @@
 #include "console/logic/settings.h"
 #include "platform/pseudo_terminal.h"
 #include "sim/fst_download.h"
+#include "tools/tf_set_port.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -109,6 +112,8 @@ public:
         return {dialogs().boxes[index].caption, dialogs().boxes[index].text};
     }
     Seen archiveStatus() const { return {{}, fixture_->window->statusArchive->text()}; }
+    // Closes the window as the program's end does; its boxes stay recorded.
+    void closeWindow() { fixture_->window.reset(); }
 
 private:
     void open(const Prepare& prepare, bool recording,
@@ -490,6 +495,25 @@ const std::vector<Row>& rows() {
          "zostaną zapisane, gdy archiwum znów zadziała.\n\n"
          "archive '{dir}/bad.sqlite': file is not a database"},
 
+        {"box: the window closes with tests the archive did not take",
+         [](Bench& b) {
+             const std::string bad = b.file("bad.sqlite");
+             {
+                 QFile f(QString::fromStdString(bad));
+                 f.open(QIODevice::WriteOnly);
+                 f.write(QByteArray(4096, 'x'));
+             }
+             fstWindow(b, [bad](MemorySettingsStore& s) { s.write(kSettingArchiveDatabase, bad); });
+             b.play(fst(download(5, 5, kClosing)));
+             b.reach(LinkState::Complete);
+             b.box();
+             b.closeWindow();
+             return b.box(1);
+         },
+         "Błąd",
+         "Nie wszystkie testy zostały zapisane w archiwum. Testów niezapisanych: 5\n\n"
+         "archive '{dir}/bad.sqlite': file is not a database"},
+
         // ---- error boxes: files, exports, print, settings ------------------------------
         {"box: a data file that is not one",
          [](Bench& b) {
@@ -554,8 +578,36 @@ const std::vector<Row>& rows() {
              return b.box();
          },
          "Błąd", "Nie można zapisać ustawienia FST."},
+        {"box: the port dialog cannot store the port",
+         [](Bench& b) {
+             b.withOpener({}, {});
+             b.dialogs().runDialog = [&b](QDialog& dialog) {
+                 auto* port = qobject_cast<TfSetPort*>(&dialog);
+                 if (port == nullptr) {
+                     return int(QDialog::Rejected);
+                 }
+                 b.settings().setFailWrites(true);
+                 port->cBox->setCurrentIndex(2);
+                 emit port->cBox->activated(2); // as the operator's pick enables OK
+                 port->bOK->click();
+                 return dialog.result();
+             };
+             b.w().Port1->trigger();
+             return b.box();
+         },
+         "", "Nie można zapisać ustawienia CommPort."},
     };
     return table;
+}
+
+// Rows whose text is known to be wrong today, with what is wrong: the row passes while the
+// fault lasts and fails once it is mended, so that the mark is taken away with it.
+const std::map<std::string, const char*>& knownFaults() {
+    static const std::map<std::string, const char*> faults{
+        {"box: the port dialog cannot store the port",
+         "the port dialog shows the store's English message"},
+    };
+    return faults;
 }
 
 } // namespace
@@ -587,6 +639,9 @@ private slots:
         };
         if (r.caption != nullptr) {
             QCOMPARE(seen.caption, filled(r.caption));
+        }
+        if (const auto fault = knownFaults().find(r.name); fault != knownFaults().end()) {
+            QEXPECT_FAIL(r.name, fault->second, Abort);
         }
         QCOMPARE(seen.text, filled(r.text));
     }
