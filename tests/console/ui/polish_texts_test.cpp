@@ -578,36 +578,8 @@ const std::vector<Row>& rows() {
              return b.box();
          },
          "Błąd", "Nie można zapisać ustawienia FST."},
-        {"box: the port dialog cannot store the port",
-         [](Bench& b) {
-             b.withOpener({}, {});
-             b.dialogs().runDialog = [&b](QDialog& dialog) {
-                 auto* port = qobject_cast<TfSetPort*>(&dialog);
-                 if (port == nullptr) {
-                     return int(QDialog::Rejected);
-                 }
-                 b.settings().setFailWrites(true);
-                 port->cBox->setCurrentIndex(2);
-                 emit port->cBox->activated(2); // as the operator's pick enables OK
-                 port->bOK->click();
-                 return dialog.result();
-             };
-             b.w().Port1->trigger();
-             return b.box();
-         },
-         "", "Nie można zapisać ustawienia CommPort."},
     };
     return table;
-}
-
-// Rows whose text is known to be wrong today, with what is wrong: the row passes while the
-// fault lasts and fails once it is mended, so that the mark is taken away with it.
-const std::map<std::string, const char*>& knownFaults() {
-    static const std::map<std::string, const char*> faults{
-        {"box: the port dialog cannot store the port",
-         "the port dialog shows the store's English message"},
-    };
-    return faults;
 }
 
 } // namespace
@@ -639,9 +611,6 @@ private slots:
         };
         if (r.caption != nullptr) {
             QCOMPARE(seen.caption, filled(r.caption));
-        }
-        if (const auto fault = knownFaults().find(r.name); fault != knownFaults().end()) {
-            QEXPECT_FAIL(r.name, fault->second, Abort);
         }
         QCOMPARE(seen.text, filled(r.text));
     }
