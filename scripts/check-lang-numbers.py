@@ -3,7 +3,7 @@
 
 Usage: check-lang-numbers.py [SOURCE_ROOT]
 
-The numbers are found in the sources under src/: a text read by number (`.text(N)`,
+The numbers are found in the sources under src/: a text read by number (`text(N)` as a member or a helper of that name,
 `readLanguageText(..., N)`) and a row of a window's text table (`{N, "Target", ...}` in
 src/lang/texttables.cpp). Exit status 0 when every section of data/lang.ini has each of them,
 1 with the missing numbers per section otherwise.
@@ -12,7 +12,7 @@ import pathlib
 import re
 import sys
 
-READ = re.compile(r"(?:\.text|readLanguageText\s*\([^;]*?,)\s*\(?\s*(\d+)\s*\)")
+READ = re.compile(r"(?:\btext|readLanguageText\s*\([^;]*?,)\s*\(?\s*(\d+)\s*\)")
 TABLE_ROW = re.compile(r"\{\s*(\d+)\s*,\s*\"")
 
 

@@ -523,6 +523,9 @@ void TfMain::Port1Click() {
         PortDialogServices services;
         services.applyTexts = portDialogLanguage(languageFile(), languageName_);
         services.dialogs = &dialogs_;
+        services.errorText = [texts = readLanguageTexts(languageFile(), languageName_)](
+                                 const std::exception& error) { return errorText(error, texts); };
+        services.errorCaption = slots_.ErrorCaption;
         confirmed = runPortDialog(this, settings_, services);
     }
     if (confirmed) {
@@ -651,7 +654,7 @@ void TfMain::bPrintClick() {
     }
     input.textFont = Memo->font();
     input.tableSettings = tablePrintSettings_;
-    runPrintCommand(this, dialogs_, slots_.ErrorCaption, input);
+    runPrintCommand(this, dialogs_, readLanguageTexts(languageFile(), languageName_), input);
 }
 
 void TfMain::ZapiszdoXLS1Click() {
@@ -676,7 +679,7 @@ void TfMain::EksportujdoCSV1Click() {
 
 void TfMain::Ustawieniawydrukutabeli1Click() {
     editTablePrintSettings(this, dialogs_, tablePrintSettings_, printSettingsPath_, table_.toRows(),
-                           slots_.ErrorCaption);
+                           readLanguageTexts(languageFile(), languageName_));
 }
 
 void TfMain::FSTzmianadatyiczasu1Click() {
@@ -701,6 +704,7 @@ void TfMain::FSTzmianadatyiczasu1Click() {
     services.dispatcher = &dispatcher_;
     services.resolver = boundPortResolver(settings_, asFST_->PortSzeregowy);
     services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
+    services.hints = portOpenHints(readLanguageTexts(languageFile(), languageName_));
     services.dialogs = &dialogs_;
     runFstClockCommand(this, link, slots_.FstInactiveMessage, services);
 }

@@ -39,12 +39,13 @@ void TfMain::applyArchiveTexts() {
 
 void TfMain::exportArchivePage(bool csv) {
     const ArchivePageTexts& texts = archivePage->texts();
+    const LanguageTexts language = readLanguageTexts(languageFile(), languageName_);
     if (csv) {
         exportTableToCsv(this, dialogs_, archivePage->filteredRows(), slots_.CsvFilter,
-                         texts.csvFileName, slots_.ErrorCaption);
+                         texts.csvFileName, slots_.ErrorCaption, &language);
     } else {
         exportTableToXlsx(this, dialogs_, archivePage->filteredRows(), texts.xlsFileName,
-                          slots_.ErrorCaption);
+                          slots_.ErrorCaption, {}, {}, &language);
     }
 }
 

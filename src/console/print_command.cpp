@@ -1,5 +1,7 @@
 #include "console/print_command.h"
 
+#include "console/logic/console_texts.h"
+
 #include "console/print_table.h"
 #include "console/print_text_page.h"
 #include "platform/qt/qstring_cp1250.h"
@@ -13,7 +15,7 @@
 
 namespace vorpanel {
 
-bool runPrintCommand(QWidget* owner, ConsoleDialogs& dialogs, const std::string& errorCaption,
+bool runPrintCommand(QWidget* owner, ConsoleDialogs& dialogs, const LanguageTexts& texts,
                      const PrintCommandInput& input) {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, owner);
@@ -30,10 +32,10 @@ bool runPrintCommand(QWidget* owner, ConsoleDialogs& dialogs, const std::string&
                              ? printTable(printer, input.tableRows, input.tableSettings, copies)
                              : printTextPage(printer, input.textLines, input.textFont, copies);
     if (!printed) {
-        dialogs.errorBox(owner, fromCp1250(errorCaption),
-                         QString::fromUtf8("Nie można rozpocząć wydruku na drukarce \"%1\".")
-                             .arg(printer.printerName().isEmpty() ? printer.outputFileName()
-                                                                  : printer.printerName()));
+        const QString name =
+            printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName();
+        dialogs.errorBox(owner, fromCp1250(texts.text(23)),
+                         fromCp1250(fillTemplate(texts.text(473), toCp1250Lossy(name))));
         return false;
     }
     return !nothingToPrint;

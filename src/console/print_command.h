@@ -5,6 +5,7 @@
 
 #include "console/logic/table_print_settings.h"
 #include "console/logic/table_rows.h"
+#include "lang/langfile.h"
 
 #include <QFont>
 
@@ -27,8 +28,8 @@ struct PrintCommandInput {
 
 // Shows the print dialog through `dialogs` (a QPrintDialog run with dialogs.exec); on
 // cancel nothing is printed. A printer that cannot start the document gives an error
-// box with `errorCaption` (Windows-1250). Returns true when something was printed.
-bool runPrintCommand(QWidget* owner, ConsoleDialogs& dialogs, const std::string& errorCaption,
+// box in the language of `texts`. Returns true when something was printed.
+bool runPrintCommand(QWidget* owner, ConsoleDialogs& dialogs, const LanguageTexts& texts,
                      const PrintCommandInput& input);
 
 } // namespace vorpanel

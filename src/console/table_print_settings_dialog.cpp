@@ -1,7 +1,7 @@
 #include "console/table_print_settings_dialog.h"
 
+#include "console/logic/console_texts.h"
 #include "console/print_table.h"
-#include "console/utf8_text.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/console_dialogs.h"
 
@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <string>
 
 namespace vorpanel {
 
@@ -41,14 +42,10 @@ std::filesystem::path toPath(const QString& name) {
 constexpr double kPaperWidthMm = 210;
 constexpr double kPaperHeightMm = 297;
 
-const std::pair<PrintPosition, const char*> kPositions[] = {
-    {PrintPosition::None, "Brak"},
-    {PrintPosition::TopLeft, "U góry z lewej"},
-    {PrintPosition::TopCenter, "U góry na środku"},
-    {PrintPosition::TopRight, "U góry z prawej"},
-    {PrintPosition::BottomLeft, "Na dole z lewej"},
-    {PrintPosition::BottomCenter, "Na dole na środku"},
-    {PrintPosition::BottomRight, "Na dole z prawej"},
+const PrintPosition kPositions[] = {
+    PrintPosition::None,        PrintPosition::TopLeft,    PrintPosition::TopCenter,
+    PrintPosition::TopRight,    PrintPosition::BottomLeft, PrintPosition::BottomCenter,
+    PrintPosition::BottomRight,
 };
 
 template <typename E> void selectData(QComboBox* box, E value) {
@@ -134,8 +131,8 @@ QDoubleSpinBox* TablePrintSettingsDialog::mmBox(const QString& name, double maxi
 QComboBox* TablePrintSettingsDialog::positionBox(const QString& name) {
     auto* box = new QComboBox(this);
     box->setObjectName(name);
-    for (const auto& [position, caption] : kPositions)
-        box->addItem(u8(caption), static_cast<int>(position));
+    for (const PrintPosition position : kPositions)
+        box->addItem(positionText(position), static_cast<int>(position));
     connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     return box;
 }
@@ -150,9 +147,9 @@ QWidget* TablePrintSettingsDialog::buildFontRow(FontControls& controls, const QS
     controls.size->setObjectName(name + QStringLiteral("Size"));
     controls.size->setRange(1, 200);
     controls.size->setSuffix(QStringLiteral(" pt"));
-    controls.bold = new QCheckBox(u8("Pogrubiona"), row);
+    controls.bold = new QCheckBox(text(442), row);
     controls.bold->setObjectName(name + QStringLiteral("Bold"));
-    controls.italic = new QCheckBox(u8("Kursywa"), row);
+    controls.italic = new QCheckBox(text(443), row);
     controls.italic->setObjectName(name + QStringLiteral("Italic"));
     layout->addWidget(controls.family, 1);
     layout->addWidget(controls.size);
@@ -168,19 +165,19 @@ QWidget* TablePrintSettingsDialog::buildFontRow(FontControls& controls, const QS
 TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& settings,
                                                    std::filesystem::path iniPath,
                                                    TableRows previewRows, ConsoleDialogs& dialogs,
-                                                   std::string errorCaption, QWidget* parent)
+                                                   LanguageTexts texts, QWidget* parent)
     : QDialog(parent), iniPath_(std::move(iniPath)), previewRows_(std::move(previewRows)),
-      dialogs_(dialogs), errorCaption_(std::move(errorCaption)) {
+      dialogs_(dialogs), texts_(std::move(texts)) {
     setObjectName(QStringLiteral("TablePrintSettingsDialog"));
-    setWindowTitle(u8("Ustawienia wydruku tabeli"));
+    setWindowTitle(text(42));
     auto lineEdit = [this](const QString& name) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(name);
         connect(edit, &QLineEdit::textChanged, this, [this] { updatePreview(); });
         return edit;
     };
-    auto checkBox = [this](const QString& name, const char* caption) {
-        auto* box = new QCheckBox(u8(caption), this);
+    auto checkBox = [this](const QString& name, const QString& caption) {
+        auto* box = new QCheckBox(caption, this);
         box->setObjectName(name);
         connect(box, &QCheckBox::toggled, this, [this] { updatePreview(); });
         return box;
@@ -191,105 +188,103 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
         connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
         return box;
     };
-    auto group = [](const char* title, const QString& name) {
-        auto* box = new QGroupBox(u8(title));
+    auto group = [](const QString& title, const QString& name) {
+        auto* box = new QGroupBox(title);
         box->setObjectName(name);
         return box;
     };
 
     // Borders
     borders_ = comboBox(QStringLiteral("borders"));
-    borders_->addItem(u8("Bez obramowania"), static_cast<int>(TableBorders::None));
-    borders_->addItem(u8("Obramowanie tabeli"), static_cast<int>(TableBorders::Outline));
-    borders_->addItem(u8("Linie wewnętrzne"), static_cast<int>(TableBorders::Inner));
-    borders_->addItem(u8("Pełna siatka"), static_cast<int>(TableBorders::Grid));
+    borders_->addItem(text(420), static_cast<int>(TableBorders::None));
+    borders_->addItem(text(421), static_cast<int>(TableBorders::Outline));
+    borders_->addItem(text(422), static_cast<int>(TableBorders::Inner));
+    borders_->addItem(text(423), static_cast<int>(TableBorders::Grid));
     borderWidth_ = mmBox(QStringLiteral("borderWidth"), 5);
     borderWidth_->setDecimals(2);
     borderWidth_->setSingleStep(0.05);
-    auto* bordersBox = group("Obramowanie", QStringLiteral("groupBorders"));
+    auto* bordersBox = group(text(424), QStringLiteral("groupBorders"));
     auto* bordersForm = new QFormLayout(bordersBox);
-    bordersForm->addRow(u8("Linie:"), borders_);
-    bordersForm->addRow(u8("Grubość:"), borderWidth_);
+    bordersForm->addRow(text(425), borders_);
+    bordersForm->addRow(text(426), borderWidth_);
 
     // General
-    repeatHeader_ = checkBox(QStringLiteral("repeatHeader"), "Nagłówek tabeli na każdej stronie");
-    centered_ = checkBox(QStringLiteral("centered"), "Tabela wyśrodkowana na stronie");
+    repeatHeader_ = checkBox(QStringLiteral("repeatHeader"), text(427));
+    centered_ = checkBox(QStringLiteral("centered"), text(428));
     fit_ = comboBox(QStringLiteral("fit"));
-    fit_->addItem(u8("Pomniejsz do szerokości strony"), static_cast<int>(TableFit::Scale));
-    fit_->addItem(u8("Dziel kolumny na kolejne strony"), static_cast<int>(TableFit::Split));
-    auto* generalBox = group("Ogólne", QStringLiteral("groupGeneral"));
+    fit_->addItem(text(429), static_cast<int>(TableFit::Scale));
+    fit_->addItem(text(430), static_cast<int>(TableFit::Split));
+    auto* generalBox = group(text(431), QStringLiteral("groupGeneral"));
     auto* generalForm = new QFormLayout(generalBox);
     generalForm->addRow(repeatHeader_);
     generalForm->addRow(centered_);
-    generalForm->addRow(u8("Za szeroka tabela:"), fit_);
+    generalForm->addRow(text(432), fit_);
 
     // Orientation
     orientation_ = comboBox(QStringLiteral("orientation"));
-    orientation_->addItem(u8("Pionowa"), static_cast<int>(PageOrientation::Portrait));
-    orientation_->addItem(u8("Pozioma"), static_cast<int>(PageOrientation::Landscape));
-    auto* orientationBox = group("Orientacja", QStringLiteral("groupOrientation"));
+    orientation_->addItem(text(433), static_cast<int>(PageOrientation::Portrait));
+    orientation_->addItem(text(434), static_cast<int>(PageOrientation::Landscape));
+    auto* orientationBox = group(text(435), QStringLiteral("groupOrientation"));
     auto* orientationForm = new QFormLayout(orientationBox);
-    orientationForm->addRow(u8("Strona:"), orientation_);
+    orientationForm->addRow(text(436), orientation_);
 
     // Fonts
-    auto* fontsBox = group("Czcionki", QStringLiteral("groupFonts"));
+    auto* fontsBox = group(text(437), QStringLiteral("groupFonts"));
     auto* fontsForm = new QFormLayout(fontsBox);
-    fontsForm->addRow(u8("Nagłówek tabeli:"),
-                      buildFontRow(headerFont_, QStringLiteral("headerFont")));
-    fontsForm->addRow(u8("Komórki:"), buildFontRow(cellFont_, QStringLiteral("cellFont")));
-    fontsForm->addRow(u8("Tytuł:"), buildFontRow(titleFont_, QStringLiteral("titleFont")));
-    fontsForm->addRow(u8("Data i numery stron:"),
-                      buildFontRow(footerFont_, QStringLiteral("footerFont")));
+    fontsForm->addRow(text(438), buildFontRow(headerFont_, QStringLiteral("headerFont")));
+    fontsForm->addRow(text(439), buildFontRow(cellFont_, QStringLiteral("cellFont")));
+    fontsForm->addRow(text(440), buildFontRow(titleFont_, QStringLiteral("titleFont")));
+    fontsForm->addRow(text(441), buildFontRow(footerFont_, QStringLiteral("footerFont")));
 
     // Date and time
     datePosition_ = positionBox(QStringLiteral("datePosition"));
     dateFormat_ = lineEdit(QStringLiteral("dateFormat"));
-    showTime_ = checkBox(QStringLiteral("showTime"), "Drukuj także czas");
+    showTime_ = checkBox(QStringLiteral("showTime"), text(444));
     timeFormat_ = lineEdit(QStringLiteral("timeFormat"));
-    auto* dateBox = group("Data i czas", QStringLiteral("groupDate"));
+    auto* dateBox = group(text(47), QStringLiteral("groupDate"));
     auto* dateForm = new QFormLayout(dateBox);
-    dateForm->addRow(u8("Położenie:"), datePosition_);
-    dateForm->addRow(u8("Format daty:"), dateFormat_);
+    dateForm->addRow(text(445), datePosition_);
+    dateForm->addRow(text(446), dateFormat_);
     dateForm->addRow(showTime_);
-    dateForm->addRow(u8("Format czasu:"), timeFormat_);
+    dateForm->addRow(text(447), timeFormat_);
 
     // Title
     titlePosition_ = positionBox(QStringLiteral("titlePosition"));
     title_ = lineEdit(QStringLiteral("title"));
-    auto* titleBox = group("Tytuł", QStringLiteral("groupTitle"));
+    auto* titleBox = group(text(448), QStringLiteral("groupTitle"));
     auto* titleForm = new QFormLayout(titleBox);
-    titleForm->addRow(u8("Położenie:"), titlePosition_);
-    titleForm->addRow(u8("Tekst:"), title_);
+    titleForm->addRow(text(445), titlePosition_);
+    titleForm->addRow(text(449), title_);
 
     // Pages
     pageNumberPosition_ = positionBox(QStringLiteral("pageNumberPosition"));
     pageNumberPrefix_ = lineEdit(QStringLiteral("pageNumberPrefix"));
     pageNumberSeparator_ = lineEdit(QStringLiteral("pageNumberSeparator"));
-    auto* pagesBox = group("Strony", QStringLiteral("groupPages"));
+    auto* pagesBox = group(text(450), QStringLiteral("groupPages"));
     auto* pagesForm = new QFormLayout(pagesBox);
-    pagesForm->addRow(u8("Numer strony:"), pageNumberPosition_);
-    pagesForm->addRow(u8("Tekst przed numerem:"), pageNumberPrefix_);
-    pagesForm->addRow(u8("Separator liczby stron:"), pageNumberSeparator_);
+    pagesForm->addRow(text(451), pageNumberPosition_);
+    pagesForm->addRow(text(452), pageNumberPrefix_);
+    pagesForm->addRow(text(453), pageNumberSeparator_);
 
     // Margins
     marginLeft_ = mmBox(QStringLiteral("marginLeft"), 100);
     marginTop_ = mmBox(QStringLiteral("marginTop"), 100);
     marginRight_ = mmBox(QStringLiteral("marginRight"), 100);
     marginBottom_ = mmBox(QStringLiteral("marginBottom"), 100);
-    auto* marginsBox = group("Marginesy", QStringLiteral("groupMargins"));
+    auto* marginsBox = group(text(454), QStringLiteral("groupMargins"));
     auto* marginsForm = new QFormLayout(marginsBox);
-    marginsForm->addRow(u8("Lewy:"), marginLeft_);
-    marginsForm->addRow(u8("Górny:"), marginTop_);
-    marginsForm->addRow(u8("Prawy:"), marginRight_);
-    marginsForm->addRow(u8("Dolny:"), marginBottom_);
+    marginsForm->addRow(text(455), marginLeft_);
+    marginsForm->addRow(text(456), marginTop_);
+    marginsForm->addRow(text(457), marginRight_);
+    marginsForm->addRow(text(458), marginBottom_);
 
     // Spacing
     cellPadding_ = mmBox(QStringLiteral("cellPadding"), 20);
     headerSpacing_ = mmBox(QStringLiteral("headerSpacing"), 50);
-    auto* spacingBox = group("Odstępy", QStringLiteral("groupSpacing"));
+    auto* spacingBox = group(text(459), QStringLiteral("groupSpacing"));
     auto* spacingForm = new QFormLayout(spacingBox);
-    spacingForm->addRow(u8("Wewnątrz komórek:"), cellPadding_);
-    spacingForm->addRow(u8("Tytuł i stopka od tabeli:"), headerSpacing_);
+    spacingForm->addRow(text(460), cellPadding_);
+    spacingForm->addRow(text(461), headerSpacing_);
 
     auto page = [](std::initializer_list<QWidget*> groups) {
         auto* widget = new QWidget;
@@ -300,10 +295,10 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
         return widget;
     };
     auto* tabs = new QTabWidget(this);
-    tabs->addTab(page({bordersBox, generalBox, orientationBox}), u8("Tabela"));
-    tabs->addTab(page({fontsBox}), u8("Czcionki"));
-    tabs->addTab(page({titleBox, dateBox, pagesBox}), u8("Tytuł, data, strony"));
-    tabs->addTab(page({marginsBox, spacingBox}), u8("Marginesy"));
+    tabs->addTab(page({bordersBox, generalBox, orientationBox}), text(462));
+    tabs->addTab(page({fontsBox}), text(437));
+    tabs->addTab(page({titleBox, dateBox, pagesBox}), text(463));
+    tabs->addTab(page({marginsBox, spacingBox}), text(454));
 
     preview_ = new TablePrintPreview(this);
     pagesLabel_ = new QLabel(this);
@@ -312,16 +307,16 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
     previewColumn->addWidget(preview_, 1);
     previewColumn->addWidget(pagesLabel_);
 
-    auto* loadButton = new QPushButton(u8("Wczytaj"), this);
+    auto* loadButton = new QPushButton(text(464), this);
     loadButton->setObjectName(QStringLiteral("load"));
-    auto* saveButton = new QPushButton(u8("Zapisz"), this);
+    auto* saveButton = new QPushButton(text(6), this);
     saveButton->setObjectName(QStringLiteral("save"));
     connect(loadButton, &QPushButton::clicked, this, [this] { loadFromFile(); });
     connect(saveButton, &QPushButton::clicked, this, [this] { saveToFile(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::Ok)->setText(u8("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(u8("Anuluj"));
+    buttons->button(QDialogButtonBox::Ok)->setText(text(28));
+    buttons->button(QDialogButtonBox::Cancel)->setText(text(19));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* buttonRow = new QHBoxLayout;
@@ -423,18 +418,43 @@ void TablePrintSettingsDialog::updatePreview() {
     if (updating_ || !preview_)
         return;
     preview_->setTable(previewRows_, settings());
-    pagesLabel_->setText(u8("Stron: %1").arg(preview_->pageCount()));
+    pagesLabel_->setText(
+        fromCp1250(fillTemplate(texts_.text(465), std::to_string(preview_->pageCount()))));
 }
 
-void TablePrintSettingsDialog::showError(const QString& text) {
-    dialogs_.errorBox(this, fromCp1250(errorCaption_), text);
+QString TablePrintSettingsDialog::text(int number) const {
+    return fromCp1250(texts_.text(number));
+}
+
+QString TablePrintSettingsDialog::positionText(PrintPosition position) const {
+    switch (position) {
+    case PrintPosition::None:
+        break;
+    case PrintPosition::TopLeft:
+        return text(467);
+    case PrintPosition::TopCenter:
+        return text(468);
+    case PrintPosition::TopRight:
+        return text(469);
+    case PrintPosition::BottomLeft:
+        return text(470);
+    case PrintPosition::BottomCenter:
+        return text(471);
+    case PrintPosition::BottomRight:
+        return text(472);
+    }
+    return text(466);
+}
+
+void TablePrintSettingsDialog::showError(const std::exception& error) {
+    dialogs_.errorBox(this, text(23), fromCp1250(errorText(error, texts_)));
 }
 
 void TablePrintSettingsDialog::loadFromFile() {
     try {
         setSettings(loadTablePrintSettings(iniPath_));
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
 }
 
@@ -442,14 +462,14 @@ void TablePrintSettingsDialog::saveToFile() {
     try {
         saveTablePrintSettings(iniPath_, settings());
     } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
+        showError(error);
     }
 }
 
 bool editTablePrintSettings(QWidget* owner, ConsoleDialogs& dialogs, TablePrintSettings& settings,
                             const std::filesystem::path& iniPath, const TableRows& previewRows,
-                            const std::string& errorCaption) {
-    TablePrintSettingsDialog dialog(settings, iniPath, previewRows, dialogs, errorCaption, owner);
+                            const LanguageTexts& texts) {
+    TablePrintSettingsDialog dialog(settings, iniPath, previewRows, dialogs, texts, owner);
     if (dialogs.exec(dialog) != QDialog::Accepted)
         return false;
     settings = dialog.settings();

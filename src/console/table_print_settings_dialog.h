@@ -7,12 +7,14 @@
 
 #include "console/logic/table_print_settings.h"
 #include "console/logic/table_rows.h"
+#include "lang/langfile.h"
 
 #include <QDialog>
 #include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 
@@ -54,8 +56,8 @@ class TablePrintSettingsDialog : public QDialog {
     Q_OBJECT
 public:
     TablePrintSettingsDialog(const TablePrintSettings& settings, std::filesystem::path iniPath,
-                             TableRows previewRows, ConsoleDialogs& dialogs,
-                             std::string errorCaption, QWidget* parent = nullptr);
+                             TableRows previewRows, ConsoleDialogs& dialogs, LanguageTexts texts,
+                             QWidget* parent = nullptr);
 
     // The settings as the controls show them now.
     TablePrintSettings settings() const;
@@ -78,12 +80,15 @@ private:
     QDoubleSpinBox* mmBox(const QString& name, double maximum);
     QComboBox* positionBox(const QString& name);
     void updatePreview();
-    void showError(const QString& text);
+    // The current language's text of a number.
+    QString text(int number) const;
+    QString positionText(PrintPosition position) const;
+    void showError(const std::exception& error);
 
     std::filesystem::path iniPath_;
     TableRows previewRows_;
     ConsoleDialogs& dialogs_;
-    std::string errorCaption_;
+    LanguageTexts texts_; // the current language's, for captions and messages
     bool updating_ = false;
 
     QComboBox* borders_ = nullptr;
@@ -119,6 +124,6 @@ private:
 // settings replace `settings` and true is returned; on Cancel nothing changes.
 bool editTablePrintSettings(QWidget* owner, ConsoleDialogs& dialogs, TablePrintSettings& settings,
                             const std::filesystem::path& iniPath, const TableRows& previewRows,
-                            const std::string& errorCaption);
+                            const LanguageTexts& texts);
 
 } // namespace vorpanel

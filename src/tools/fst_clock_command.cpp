@@ -48,7 +48,10 @@ void runFstClockCommand(QWidget* owner, const FstLinkControl& link,
             [resolver](int portNumber) {
                 return resolvePortDevice(static_cast<std::uint32_t>(portNumber), resolver);
             },
-            services.open, portOpenFailureText);
+            services.open,
+            [hints = services.hints](const SerialOpenError& error) {
+                return portOpenFailureText(error, hints);
+            });
         dialogServices.clock = services.clock;
         dialogServices.dialogs = services.dialogs;
         dialogServices.timings = services.timings;

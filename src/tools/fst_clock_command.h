@@ -3,6 +3,7 @@
 // all. The FST link is stopped while the clock dialog has the port and is started again
 // afterwards in every case.
 
+#include "console/logic/error_message.h"
 #include "platform/dispatcher.h"
 #include "platform/port_resolver.h"
 #include "platform/serial_port.h"
@@ -35,6 +36,8 @@ struct FstClockCommandServices {
     ConsoleDialogs* dialogs = &standardConsoleDialogs();
     SetDateTimings timings;
     TfSetDate::TextApplier applyTexts; // the date dialog's language texts
+    // What the operator can do about a port that cannot be opened, in the current language.
+    PortOpenHints hints;
     // Longest wait for the stopped link to let go of the port before the dialog opens.
     std::chrono::milliseconds linkStopBound{5000};
 };

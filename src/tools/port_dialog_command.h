@@ -16,6 +16,9 @@ struct PortDialogServices {
     SerialDeviceLister devices = detectSerialDevices;
     // Its boxes, and the modal showing of the dialog itself.
     ConsoleDialogs* dialogs = &standardConsoleDialogs();
+    // A choice that cannot be stored: its message and the box's caption (Windows-1250).
+    TfSetPort::ErrorTexter errorText;
+    std::string errorCaption;
 };
 
 // Builds the dialog for this showing, shows it and destroys it. True when the operator

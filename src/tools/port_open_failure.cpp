@@ -15,10 +15,11 @@ std::optional<PortOpenFailure> portOpenFailureOf(const SerialOpenError& error) {
         error.path, toCp1250Lossy(QString::fromLocal8Bit(error.description.c_str())), error.kind};
 }
 
-std::string portOpenFailureText(const SerialOpenError& error) {
+std::string portOpenFailureText(const SerialOpenError& error, const PortOpenHints& hints) {
     // An open step that failed without saying why still names the device.
-    return portOpenFailureDetails(portOpenFailureOf(error).value_or(
-        PortOpenFailure{error.path, {}, PortOpenFailure::Kind::Other}));
+    return portOpenFailureDetails(portOpenFailureOf(error).value_or(PortOpenFailure{
+                                      error.path, {}, PortOpenFailure::Kind::Other}),
+                                  hints);
 }
 
 } // namespace vorpanel

@@ -16,7 +16,8 @@ namespace vorpanel {
 std::optional<PortOpenFailure> portOpenFailureOf(const SerialOpenError& error);
 
 // The lines the error box shows below its first line for this failure (Windows-1250):
-// the device with the system's reason, then what the operator can do.
-std::string portOpenFailureText(const SerialOpenError& error);
+// the device with the system's reason, then what the operator can do, from `hints` (the
+// current language's, see portOpenHints).
+std::string portOpenFailureText(const SerialOpenError& error, const PortOpenHints& hints = {});
 
 } // namespace vorpanel

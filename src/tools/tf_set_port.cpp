@@ -147,7 +147,9 @@ void TfSetPort::bOKClick() {
         writeSettings(settings_, values);
     } catch (const SettingsError& error) {
         // Not stored: the dialog stays open, so the operator sees that nothing changed.
-        dialogs_->errorBox(this, QString(), QString::fromStdString(error.what()));
+        dialogs_->errorBox(this, fromCp1250(errorCaption_),
+                           errorText_ ? fromCp1250(errorText_(error))
+                                      : QString::fromStdString(error.what()));
         return;
     }
     accept();

@@ -7,6 +7,7 @@
 #include "tools/detected_serial_device.h"
 #include "tools/fixed_dialog.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ public:
 
     // Where a failure to store the choice is shown (a real box unless replaced).
     void setDialogs(ConsoleDialogs& dialogs) { dialogs_ = &dialogs; }
+    // The operator's message for that failure and its box's caption, in the current language
+    // (Windows-1250); without them the exception's own text and no caption.
+    using ErrorTexter = std::function<std::string(const std::exception&)>;
+    void setErrorText(ErrorTexter errorText, std::string caption) {
+        errorText_ = std::move(errorText);
+        errorCaption_ = std::move(caption);
+    }
 
     // Runs each time the dialog is shown: texts, then the stored port preselected.
     void FormShow() override;
@@ -69,6 +77,8 @@ private:
     QString defaultDeviceText_ = QStringLiteral("Domy\u015Blne: %1");
     QString notConnectedText_ = QStringLiteral("%1 (niepod\u0142\u0105czone)");
     ConsoleDialogs* dialogs_ = &standardConsoleDialogs();
+    ErrorTexter errorText_;
+    std::string errorCaption_;
 };
 
 } // namespace vorpanel

@@ -1,6 +1,7 @@
 #include "console/logic/console_texts.h"
 
 #include "console/logic/settings.h"
+#include "console/logic/table_print_settings.h"
 #include "console/logic/xlsx_export.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1250.h"
@@ -32,8 +33,8 @@ PortOpenHints portOpenHints(const LanguageTexts& texts) {
 
 namespace {
 
-std::string reasonOf(const std::system_error& error, const LanguageTexts& texts) {
-    switch (error.code().value()) {
+std::string reasonOf(std::error_code code, const LanguageTexts& texts) {
+    switch (code.value()) {
     case ENOENT:
     case ENOTDIR:
         return texts.text(407);
@@ -47,7 +48,7 @@ std::string reasonOf(const std::system_error& error, const LanguageTexts& texts)
         return texts.text(410);
     default:
         // The system's own words for the rarer failures.
-        return utf8ToCp1250(error.code().message()).value_or(error.code().message());
+        return utf8ToCp1250(code.message()).value_or(code.message());
     }
 }
 
@@ -57,7 +58,19 @@ std::string errorText(const std::exception& error, const LanguageTexts& texts) {
     if (const auto* file = dynamic_cast<const FileError*>(&error)) {
         const std::string name =
             utf8ToCp1250(file->path().string()).value_or(file->path().string());
-        return fillTemplate(texts.text(406), name, reasonOf(*file, texts));
+        return fillTemplate(texts.text(406), name, reasonOf(file->code(), texts));
+    }
+    if (const auto* print = dynamic_cast<const PrintSettingsError*>(&error)) {
+        const std::string name =
+            utf8ToCp1250(print->file().string()).value_or(print->file().string());
+        switch (print->kind()) {
+        case PrintSettingsError::Kind::Unreadable:
+            return fillTemplate(texts.text(474), name, reasonOf(print->code(), texts));
+        case PrintSettingsError::Kind::NoSection:
+            return fillTemplate(texts.text(475), name, kPrintSettingsSection);
+        case PrintSettingsError::Kind::BadValue:
+            return fillTemplate(texts.text(476), print->key(), name);
+        }
     }
     if (const auto* book = dynamic_cast<const WorkbookError*>(&error)) {
         switch (book->reason()) {

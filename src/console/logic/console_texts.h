@@ -1,7 +1,8 @@
 #pragma once
 // Texts of the console in the current language that no window table carries: the hints of a
 // failed port open, and the messages of a file, workbook or setting that cannot be written.
-// Numbers 400 to 418 of the language file; "%1" and "%2" stand for what the message names.
+// Numbers 400 to 417 and 473 to 476 of the language file; "%1" and "%2" stand for what the
+// message names.
 
 #include "lang/langfile.h"
 
@@ -21,7 +22,8 @@ std::string fillTemplate(std::string_view text, std::string_view first,
 PortOpenHints portOpenHints(const LanguageTexts& texts);
 
 // The message for a failed export or save, from its exception: a file that cannot be written
-// (the file and the reason), a table a workbook cannot hold, a setting that cannot be stored.
+// (the file and the reason), a table a workbook cannot hold, a setting that cannot be stored,
+// print settings that cannot be loaded.
 // An exception of another kind keeps its own text. Windows-1250.
 std::string errorText(const std::exception& error, const LanguageTexts& texts);
 

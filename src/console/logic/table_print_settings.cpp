@@ -329,17 +329,38 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 std::string readWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("Nie można odczytać pliku " + path.string());
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        throw std::runtime_error("Nie można odczytać pliku " + path.string());
-    return content.str();
+    try {
+        return readFileBytes(path);
+    } catch (const FileError& error) {
+        throw PrintSettingsError(PrintSettingsError::Kind::Unreadable, path, {}, error.code());
+    }
 }
 
 } // namespace
+
+namespace {
+
+std::string printSettingsErrorMessage(PrintSettingsError::Kind kind,
+                                      const std::filesystem::path& file, const std::string& key,
+                                      std::error_code code) {
+    const std::string where = file.empty() ? std::string() : " (" + file.string() + ")";
+    switch (kind) {
+    case PrintSettingsError::Kind::Unreadable:
+        return "cannot read the print settings" + where + ": " + code.message();
+    case PrintSettingsError::Kind::NoSection:
+        return "no section " + std::string(kPrintSettingsSection) + where;
+    case PrintSettingsError::Kind::BadValue:
+        break;
+    }
+    return "invalid value of " + key + " in section " + std::string(kPrintSettingsSection) + where;
+}
+
+} // namespace
+
+PrintSettingsError::PrintSettingsError(Kind kind, std::filesystem::path file, std::string key,
+                                       std::error_code code)
+    : std::runtime_error(printSettingsErrorMessage(kind, file, key, code)), kind_(kind),
+      file_(std::move(file)), key_(std::move(key)), code_(code) {}
 
 std::string formatPrintDateTime(std::string_view format, const CivilDateTime& when) {
     std::string out;
@@ -449,11 +470,10 @@ TablePrintSettings parsePrintSettings(std::string_view iniText) {
         if (key == keys().end())
             continue;
         if (!key->read(settings, line.substr(equals + 1)))
-            throw std::runtime_error("Nieprawidłowa wartość klucza " + key->name + " w sekcji " +
-                                     std::string(kPrintSettingsSection));
+            throw PrintSettingsError(PrintSettingsError::Kind::BadValue, {}, key->name);
     }
     if (!found)
-        throw std::runtime_error("Brak sekcji " + std::string(kPrintSettingsSection));
+        throw PrintSettingsError(PrintSettingsError::Kind::NoSection, {}, {});
     return settings;
 }
 
@@ -489,8 +509,8 @@ TablePrintSettings loadTablePrintSettings(const std::filesystem::path& iniPath) 
     const std::string text = readWholeFile(iniPath);
     try {
         return parsePrintSettings(text);
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(std::string(error.what()) + " (" + iniPath.string() + ")");
+    } catch (const PrintSettingsError& error) {
+        throw PrintSettingsError(error.kind(), iniPath, error.key(), error.code());
     }
 }
 

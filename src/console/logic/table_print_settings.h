@@ -7,12 +7,34 @@
 #include "console/logic/civil_date_time.h"
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace vorpanel {
 
 inline constexpr std::string_view kPrintSettingsSection = "PRINTSETTINGS";
+
+// The print settings could not be loaded: the file could not be read (code() says why), it
+// has no section "PRINTSETTINGS", or a key's value is not valid. what() says it in English
+// for the log; the window tells the operator from kind(), file() and key().
+class PrintSettingsError : public std::runtime_error {
+public:
+    enum class Kind { Unreadable, NoSection, BadValue };
+    PrintSettingsError(Kind kind, std::filesystem::path file, std::string key,
+                       std::error_code code = {});
+    Kind kind() const { return kind_; }
+    const std::filesystem::path& file() const { return file_; } // empty for a text alone
+    const std::string& key() const { return key_; }             // BadValue: the key
+    std::error_code code() const { return code_; }              // Unreadable: the reason
+
+private:
+    Kind kind_;
+    std::filesystem::path file_;
+    std::string key_;
+    std::error_code code_;
+};
 
 enum class TableBorders { None, Outline, Inner, Grid };
 enum class PrintPosition {
@@ -90,9 +112,9 @@ std::string pageNumberText(const TablePrintSettings& settings, int page, int pag
 // The section as lines "Key=Value" under "[PRINTSETTINGS]" (with line ends).
 std::string printSettingsSection(const TablePrintSettings& settings);
 
-// Reads the settings from the text of an INI file (error messages are UTF-8). Keys missing from the
-// section keep their defaults. Throws std::runtime_error when the section is missing or a value is
-// not valid, naming the key.
+// Reads the settings from the text of an INI file. Keys missing from the section keep their
+// defaults. Throws PrintSettingsError when the section is missing or a value is not valid
+// (naming the key).
 TablePrintSettings parsePrintSettings(std::string_view iniText);
 
 // `iniText` with its section "PRINTSETTINGS" replaced by the settings (added at the end
@@ -100,8 +122,9 @@ TablePrintSettings parsePrintSettings(std::string_view iniText);
 std::string replacePrintSettingsSection(std::string_view iniText,
                                         const TablePrintSettings& settings);
 
-// File forms of the above. Loading throws std::runtime_error when the file cannot be
-// read; saving replaces the file only once the new content is complete.
+// File forms of the above. Loading throws PrintSettingsError naming the file when it cannot
+// be read or its section is not valid; saving replaces the file only once the new content is
+// complete (FileError when it cannot be written).
 TablePrintSettings loadTablePrintSettings(const std::filesystem::path& iniPath);
 void saveTablePrintSettings(const std::filesystem::path& iniPath,
                             const TablePrintSettings& settings);

@@ -69,7 +69,7 @@ private:
 void PrintTableSettingsTest::dialogShowsDefaultsAndEveryGroup() {
     FakeDialogs dialogs;
     TablePrintSettingsDialog dialog(TablePrintSettings{}, toPath(dir_.filePath("a.ini")),
-                                    fstTable(3), dialogs, "");
+                                    fstTable(3), dialogs, LanguageTexts{});
     QCOMPARE(child<QLineEdit>(dialog, "dateFormat")->text(), QStringLiteral("dd/mm/yyyy"));
     QCOMPARE(child<QLineEdit>(dialog, "pageNumberSeparator")->text(), QStringLiteral("/"));
     QVERIFY(child<QDoubleSpinBox>(dialog, "marginLeft")->suffix().contains(QStringLiteral("mm")));
@@ -117,7 +117,7 @@ void PrintTableSettingsTest::okKeepsEditedSettings() {
     };
     TablePrintSettings settings;
     QVERIFY(editTablePrintSettings(nullptr, dialogs, settings, toPath(dir_.filePath("b.ini")),
-                                   fstTable(2), ""));
+                                   fstTable(2), LanguageTexts{}));
     QCOMPARE(settings.title, std::string("Wyniki \xB3\xF3"
                                          "dzkie"));
     QCOMPARE(settings.marginTopMm, 25.0);
@@ -136,7 +136,7 @@ void PrintTableSettingsTest::cancelChangesNothing() {
     settings.title = "poprzedni";
     const TablePrintSettings before = settings;
     QVERIFY(!editTablePrintSettings(nullptr, dialogs, settings, toPath(dir_.filePath("c.ini")),
-                                    fstTable(2), ""));
+                                    fstTable(2), LanguageTexts{}));
     QCOMPARE(settings, before);
 }
 
@@ -151,7 +151,8 @@ void PrintTableSettingsTest::saveWritesSectionAndLoadReadsItBack() {
         return int(QDialog::Rejected);
     };
     TablePrintSettings settings;
-    QVERIFY(!editTablePrintSettings(nullptr, dialogs, settings, toPath(ini), fstTable(2), ""));
+    QVERIFY(!editTablePrintSettings(nullptr, dialogs, settings, toPath(ini), fstTable(2),
+                                    LanguageTexts{}));
     QCOMPARE(settings, TablePrintSettings{});
     QVERIFY(dialogs.errors.empty());
     QFile file(ini);
@@ -167,7 +168,8 @@ void PrintTableSettingsTest::saveWritesSectionAndLoadReadsItBack() {
         child<QPushButton>(dialog, "load")->click();
         return int(QDialog::Accepted);
     };
-    QVERIFY(editTablePrintSettings(nullptr, dialogs, settings, toPath(ini), fstTable(2), ""));
+    QVERIFY(editTablePrintSettings(nullptr, dialogs, settings, toPath(ini), fstTable(2),
+                                   LanguageTexts{}));
     QCOMPARE(settings.title, std::string("Zapisany"));
     QCOMPARE(settings.marginRightMm, 33.0);
     QVERIFY(dialogs.errors.empty());
@@ -185,18 +187,25 @@ void PrintTableSettingsTest::loadWithoutFileShowsErrorAndChangesNothing() {
     TablePrintSettings settings;
     QVERIFY(editTablePrintSettings(nullptr, dialogs, settings,
                                    toPath(dir_.filePath("missing/Vorpanel.ini")), fstTable(2),
-                                   "B\xB3\xB9"
-                                   "d"));
+                                   LanguageTexts({{"23", "B\xB3\xB9"
+                                                         "d"},
+                                                  {"474", "Nie mo\xBFna odczyta\xE6 pliku %1: %2."},
+                                                  {"407", "folder nie istnieje"}})));
     QCOMPARE(settings.title, std::string("przed"));
     QCOMPARE(dialogs.errors.size(), std::size_t(1));
     QCOMPARE(dialogs.errors[0].first, QString::fromUtf8("Błąd"));
     QVERIFY(dialogs.errors[0].second.contains(QStringLiteral("Vorpanel.ini")));
+    QVERIFY2(dialogs.errors[0].second.startsWith(QString::fromUtf8("Nie można odczytać pliku ")),
+             qPrintable(dialogs.errors[0].second));
+    QVERIFY2(dialogs.errors[0].second.endsWith(QStringLiteral(": folder nie istnieje.")),
+             qPrintable(dialogs.errors[0].second));
 }
 
 void PrintTableSettingsTest::previewFollowsTheSettings() {
     FakeDialogs dialogs;
-    TablePrintSettingsDialog dialog(TablePrintSettings{}, toPath(dir_.filePath("d.ini")),
-                                    fstTable(200), dialogs, "");
+    TablePrintSettingsDialog dialog(
+        TablePrintSettings{}, toPath(dir_.filePath("d.ini")), fstTable(200), dialogs,
+        LanguageTexts(std::vector<LanguageTexts::Pair>{{"465", "Stron: %1"}}));
     dialog.resize(900, 600);
     const int portraitPages = dialog.preview()->pageCount();
     QVERIFY(portraitPages >= 2);
@@ -233,7 +242,7 @@ void PrintTableSettingsTest::tablePrintsWithTitlePageNumbersAndRepeatedHeader() 
     input.textFont.setPointSize(20);
     input.tableRows = fstTable(150);
     input.tableSettings.title = "Wyniki FST";
-    QVERIFY(runPrintCommand(nullptr, dialogs, "", input));
+    QVERIFY(runPrintCommand(nullptr, dialogs, LanguageTexts{}, input));
 
     bool ok = false;
     const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}, &ok));
@@ -281,7 +290,7 @@ void PrintTableSettingsTest::tablePrintHonoursOrientationAndSplit() {
                 cell += std::string(25, 'x');
         input.tableSettings.orientation = c.orientation;
         input.tableSettings.fit = c.fit;
-        QVERIFY(runPrintCommand(nullptr, dialogs, "", input));
+        QVERIFY(runPrintCommand(nullptr, dialogs, LanguageTexts{}, input));
         bool ok = false;
         const QString info = QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {pdf}, &ok));
         const auto size =

@@ -113,10 +113,7 @@ void PrintTextPageTest::printsHeaderPageNumberAndLinesInColumnOrder() {
     const QString pdf = dir_.filePath(QStringLiteral("text.pdf"));
     FakeDialogs dialogs;
     dialogs.onExec = acceptToPdf(pdf);
-    QVERIFY(runPrintCommand(nullptr, dialogs,
-                            "B\xB3\xB9"
-                            "d",
-                            textInput(numberedLines(120))));
+    QVERIFY(runPrintCommand(nullptr, dialogs, LanguageTexts{}, textInput(numberedLines(120))));
     QCOMPARE(dialogs.execCalls, 1);
     QVERIFY(dialogs.errors.empty());
 
@@ -165,7 +162,7 @@ void PrintTextPageTest::twoCopiesEachStartWithHeaderAndNumberOne() {
     const QString pdf = dir_.filePath(QStringLiteral("copies.pdf"));
     FakeDialogs dialogs;
     dialogs.onExec = acceptToPdf(pdf, 2);
-    QVERIFY(runPrintCommand(nullptr, dialogs, "", textInput({"abc", "de", "f"})));
+    QVERIFY(runPrintCommand(nullptr, dialogs, LanguageTexts{}, textInput({"abc", "de", "f"})));
     QCOMPARE(pdfPages(pdf), 2);
     const QString text = pdfText(pdf);
     QCOMPARE(text.count(QStringLiteral("Zentor International - wydruk z Vorpanel v3.2")), 2);
@@ -177,7 +174,7 @@ void PrintTextPageTest::cancelledDialogPrintsNothing() {
     const QString pdf = dir_.filePath(QStringLiteral("cancelled.pdf"));
     FakeDialogs dialogs;
     dialogs.onExec = [](QDialog&) { return int(QDialog::Rejected); };
-    QVERIFY(!runPrintCommand(nullptr, dialogs, "", textInput({"abc"})));
+    QVERIFY(!runPrintCommand(nullptr, dialogs, LanguageTexts{}, textInput({"abc"})));
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(dialogs.errors.empty());
 }
@@ -186,7 +183,7 @@ void PrintTextPageTest::emptyTextPagePrintsNothing() {
     const QString pdf = dir_.filePath(QStringLiteral("empty.pdf"));
     FakeDialogs dialogs;
     dialogs.onExec = acceptToPdf(pdf);
-    QVERIFY(!runPrintCommand(nullptr, dialogs, "", textInput({})));
+    QVERIFY(!runPrintCommand(nullptr, dialogs, LanguageTexts{}, textInput({})));
     QVERIFY(!QFile::exists(pdf));
     QVERIFY(dialogs.errors.empty());
 }
@@ -214,7 +211,8 @@ void PrintTextPageTest::printFontIsCappedAtFourteenPoints() {
     const QString pdf = dir_.filePath(QStringLiteral("size%1.pdf").arg(pagePoints));
     FakeDialogs dialogs;
     dialogs.onExec = acceptToPdf(pdf);
-    QVERIFY(runPrintCommand(nullptr, dialogs, "", textInput({"AAA", "BBB"}, pagePoints)));
+    QVERIFY(
+        runPrintCommand(nullptr, dialogs, LanguageTexts{}, textInput({"AAA", "BBB"}, pagePoints)));
     const auto words = pdfWords(pdf);
     const double step =
         words.find(QStringLiteral("BBB"))->second.y - words.find(QStringLiteral("AAA"))->second.y;
