@@ -1,29 +1,56 @@
 // Every text a window, a dialog or a box shows comes from the section of the language chosen:
-// the main window, the port dialog and the error boxes are walked in each section of the
-// shipped lang.ini, and every caption, label, hint, item and box line must be one of that
-// section's texts (a template's "%1" and "%2" standing for what it names) or one of the few
-// words that no language changes (the program's name, "ASIV", port and device names).
+// the main window, the port dialog, the error boxes, the status bar through a download on a
+// pseudo-terminal, the clock dialog, the find bar, the archive page with its record view and
+// setting dialog, the print settings dialog and the print's error are walked in each section
+// of the shipped lang.ini, and every caption, label, hint, item and box line must be one of
+// that section's texts (a template's "%1" and "%2" standing for what it names) or one of the
+// few words that no language changes (the program's name, "ASIV", port and device names,
+// numbers, and the instrument's own data in the archive).
 
 #include "console_test_support.h"
 
+#include "support/archive_sample.h"
+#include "support/instrument_line.h"
+
+#include "archive/archive_store.h"
+#include "console/archive_page.h"
+#include "console/archive_table_model.h"
+#include "console/find_bar.h"
+#include "console/find_command.h"
 #include "console/fst_table_model.h"
+#include "console/link_status_bar.h"
+#include "console/table_print_settings_dialog.h"
 #include "lang/langfile.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/qt/qstring_cp1250.h"
+#include "sim/fst_download.h"
 #include "tools/dialog_language.h"
 #include "tools/port_dialog_command.h"
+#include "tools/tf_set_date.h"
 #include "tools/tf_set_port.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+
+#include <fstream>
+#include <thread>
 
 using namespace vorpanel;
 using namespace vorpanel::test;
@@ -34,9 +61,9 @@ const std::string kLanguageFile = VORPANEL_SOURCE_DIR "/data/lang.ini";
 
 // Texts no language changes (instrument names among them).
 bool languageFree(const QString& line) {
-    static const QRegularExpression free(QStringLiteral(
-        "^(|Vorpanel v4\\.1|ASIV|FST|IV|Text|WWW|Zentor International|Omberly|Aa|COM\\d+|\\d+|"
-        "/\\S+(: .*)?)$"));
+    static const QRegularExpression free(
+        QStringLiteral("^(|Vorpanel v4\\.1|ASIV|FST|IV|Text|WWW|Zentor International|Omberly|Aa|"
+                       "COM\\d+( \\(.*\\))?|\\d+|\\d+ / \\d+|/\\S+(: .*)?)$"));
     return free.match(line).hasMatch();
 }
 
@@ -54,9 +81,12 @@ public:
         }
     }
 
+    // The instrument's own words (data values), which no language section holds.
+    void allowData(const QString& value) { data_ << value; }
+
     bool holds(QString line) const {
         line.remove(QLatin1Char('&'));
-        if (languageFree(line)) {
+        if (languageFree(line) || data_.contains(line)) {
             return true;
         }
         for (const QRegularExpression& pattern : patterns_) {
@@ -72,9 +102,9 @@ private:
         if (text.isEmpty()) {
             return;
         }
-        // What stands for "%1" and "%2" is any text.
+        // What stands for "%1", "%2", ... is any text.
         QStringList parts;
-        for (const QString& part : text.split(QRegularExpression(QStringLiteral("%[12]")))) {
+        for (const QString& part : text.split(QRegularExpression(QStringLiteral("%[1-9]")))) {
             parts << QRegularExpression::escape(part);
         }
         QString pattern = parts.join(QStringLiteral(".+"));
@@ -85,6 +115,7 @@ private:
         patterns_.emplace_back(QRegularExpression::anchoredPattern(pattern));
     }
     std::vector<QRegularExpression> patterns_;
+    QStringList data_;
 };
 
 // Every text `window` shows, one per line, with where it was found.
@@ -123,6 +154,8 @@ void collect(QWidget& window, std::vector<std::pair<QString, QString>>& out,
             for (int i = 0; i < t->count(); ++i) {
                 add(where + QStringLiteral(" tab"), t->tabText(i));
             }
+        } else if (qobject_cast<QFontComboBox*>(w) != nullptr) {
+            // The fonts installed on this machine.
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             for (int i = 0; i < c->count(); ++i) {
                 add(where + QStringLiteral(" item"), c->itemText(i));
@@ -146,6 +179,60 @@ QString foreign(const SectionTexts& section,
     return wrong.join(QLatin1Char('\n'));
 }
 
+// The status bar's line: the port and device, then the link state's texts between " | ".
+void collectStatus(TfMain& w, std::vector<std::pair<QString, QString>>& out) {
+    for (const QString& part : w.linkStatus->label->text().split(QStringLiteral(" | "))) {
+        out.emplace_back(QStringLiteral("statusLink"), part);
+    }
+    if (w.linkStatus->progress->isVisible()) {
+        out.emplace_back(QStringLiteral("statusProgress"), w.linkStatus->progress->text());
+    }
+}
+
+void collectBoxes(const RecordingDialogs& dialogs, std::vector<std::pair<QString, QString>>& out) {
+    for (const auto* list : {&dialogs.boxes, &dialogs.information}) {
+        for (const RecordedBox& box : *list) {
+            out.emplace_back(QStringLiteral("box caption"), box.caption);
+            for (const QString& line : box.text.split(QLatin1Char('\n'))) {
+                out.emplace_back(QStringLiteral("box"), line);
+            }
+        }
+    }
+}
+
+// Bytes of an FST download up to and including its `records`-th record line.
+std::size_t bytesThroughRecord(const std::string& download, int records) {
+    std::size_t at = download.find("I,S,I,S,D,T,F,D,T,F,S\n");
+    at = download.find('\n', at);
+    for (int i = 0; i < records; ++i) {
+        at = download.find('\n', at + 1);
+    }
+    return at + 1;
+}
+
+// The window in `language` with its archive in `archive`.
+std::function<void(MemorySettingsStore&)> inLanguage(const std::string& language,
+                                                     const std::string& archive) {
+    return [language, archive](MemorySettingsStore& s) {
+        s.write("Jezyk", language);
+        s.write("Archive/Database", archive);
+    };
+}
+
+void languages() {
+    QTest::addColumn<QString>("language");
+    for (const std::string& name : readLanguageNames(kLanguageFile)) {
+        QTest::newRow(qPrintable(fromCp1250(name))) << fromCp1250(name);
+    }
+}
+
+void verifyTexts(const QString& language, const SectionTexts& section,
+                 const std::vector<std::pair<QString, QString>>& texts) {
+    const QString wrong = foreign(section, texts);
+    QVERIFY2(wrong.isEmpty(),
+             qPrintable(QStringLiteral("not from [") + language + QStringLiteral("]:\n") + wrong));
+}
+
 } // namespace
 
 class LanguageWalkTest : public QObject {
@@ -153,12 +240,7 @@ class LanguageWalkTest : public QObject {
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void everyTextIsTheSections_data() {
-        QTest::addColumn<QString>("language");
-        for (const std::string& name : readLanguageNames(kLanguageFile)) {
-            QTest::newRow(qPrintable(fromCp1250(name))) << fromCp1250(name);
-        }
-    }
+    void everyTextIsTheSections_data() { languages(); }
 
     void everyTextIsTheSections() {
         QFETCH(QString, language);
@@ -234,6 +316,262 @@ private slots:
         const QString wrong = foreign(section, texts);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("not from [") + language +
                                              QStringLiteral("]:\n") + wrong));
+    }
+
+    // The status bar through the states of a download the FST plays on a pseudo-terminal
+    // (waiting, answered, n / N, stalled, complete, incomplete, disconnected, reconnecting),
+    // the boxes of an incomplete download and of the line hanging up, and the clock dialog
+    // with its box for a port that is not there.
+    void statusBarAndClockDialog_data() { languages(); }
+    void statusBarAndClockDialog() {
+        QFETCH(QString, language);
+        const std::string name = toCp1250Lossy(language);
+        const SectionTexts section(name);
+        QTemporaryDir dir;
+        PseudoTerminal line;
+        const std::string device = line.slavePath();
+        WindowFixture f(
+            [&](MemorySettingsStore& s) {
+                inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString())(s);
+                fstOnCom1(device)(s);
+                s.write("Link/StallSeconds", "1");
+            },
+            false, kLanguageFile);
+        TfMain& w = *f.window;
+        std::vector<std::pair<QString, QString>> texts;
+        std::vector<LinkState> states;
+        QObject::connect(w.linkStatus, &LinkStatusBar::stateChanged, [&](LinkState state) {
+            states.push_back(state);
+            collectStatus(w, texts);
+        });
+        auto saw = [&](LinkState state) {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        };
+        w.FormShow();
+        QTRY_VERIFY_WITH_TIMEOUT(w.AsFST().GetActive(), 20000);
+        collectStatus(w, texts);
+
+        // A whole download that falls silent after its fifth record for longer than the
+        // stall time.
+        const std::string whole = sim::fstDownloadText(10, 1);
+        const std::size_t cut = bytesThroughRecord(whole, 5);
+        bool played = false;
+        std::thread player([&] {
+            played = fstHandshake(line.master()) && writeAll(line.master(), whole.substr(0, cut));
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Stalled), 30000);
+        player.join();
+        QVERIFY(played);
+        collectStatus(w, texts);
+        QVERIFY(writeAll(line.master(), whole.substr(cut)));
+        QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Complete), 30000);
+
+        // A download whose closing line comes after 3 of the 5 tests its header announced.
+        std::string shortOne = sim::fstDownloadText(3, 2);
+        const auto tests = shortOne.find("Tests: 3");
+        QVERIFY(tests != std::string::npos);
+        shortOne.replace(tests, 8, "Tests: 5");
+        player = std::thread(
+            [&] { played = fstHandshake(line.master()) && writeAll(line.master(), shortOne); });
+        QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Incomplete), 30000);
+        player.join();
+        QVERIFY(played);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.dialogs.boxes.empty(), 20000);
+
+        // The clock dialog, on a device that is not plugged in: its box says what to do.
+        f.settings.write("Ports/COM1", "/dev/serial/by-id/usb-vorpanel-walk-gone");
+        bool clockShown = false;
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            auto* clock = qobject_cast<TfSetDate*>(&dialog);
+            if (clock == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            clockShown = true;
+            collect(dialog, texts);
+            const std::size_t before = f.dialogs.boxes.size();
+            // Checked after the dialog: its box came.
+            (void)QTest::qWaitFor([&] { return f.dialogs.boxes.size() > before; }, 20000);
+            // The link goes back to the line it had.
+            f.settings.write("Ports/COM1", device);
+            clock->AdvGlowButton2Click();
+            return dialog.result();
+        };
+        const std::size_t boxesBefore = f.dialogs.boxes.size();
+        w.FSTzmianadatyiczasu1Click();
+        QVERIFY(clockShown);
+        QVERIFY2(f.dialogs.boxes.size() > boxesBefore, "the clock dialog showed no box");
+        QVERIFY(f.dialogs.boxes[boxesBefore].text.contains(
+            QStringLiteral("/dev/serial/by-id/usb-vorpanel-walk-gone")));
+        QTRY_VERIFY_WITH_TIMEOUT(w.AsFST().GetActive(), 20000);
+
+        // The line hangs up: the device is gone and watched for.
+        line.closeMaster();
+        QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Reconnecting) || saw(LinkState::Disconnected),
+                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.boxes.size() > boxesBefore + 1, 30000);
+        collectStatus(w, texts);
+        collectBoxes(f.dialogs, texts);
+        for (const LinkState state :
+             {LinkState::Waiting, LinkState::Answered, LinkState::Downloading, LinkState::Stalled,
+              LinkState::Complete, LinkState::Incomplete}) {
+            QVERIFY2(saw(state), qPrintable(QString::number(static_cast<int>(state))));
+        }
+        verifyTexts(language, section, texts);
+    }
+
+    // The find bar of each page with a text that is not there.
+    void findBar_data() { languages(); }
+    void findBar() {
+        QFETCH(QString, language);
+        const std::string name = toCp1250Lossy(language);
+        const SectionTexts section(name);
+        QTemporaryDir dir;
+        WindowFixture f(inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString()),
+                        true, kLanguageFile);
+        TfMain& w = *f.window;
+        std::vector<std::pair<QString, QString>> texts;
+        for (QWidget* page : {w.AdvOfficePager11, w.AdvOfficePager12}) {
+            w.AdvOfficePager1->setCurrentWidget(page);
+            w.findCommand->open();
+            FindBar* bar =
+                page == w.AdvOfficePager11 ? w.findCommand->textBar : w.findCommand->tableBar;
+            bar->edit->setText(QStringLiteral("zzqq"));
+            QTRY_VERIFY_WITH_TIMEOUT(!bar->message->text().isEmpty(), 20000);
+            collect(*bar, texts);
+        }
+        verifyTexts(language, section, texts);
+    }
+
+    // The archive page on a small archive, a test's record view, and the setting dialog
+    // with its connection test.
+    void archivePageAndDialogs_data() { languages(); }
+    void archivePageAndDialogs() {
+        QFETCH(QString, language);
+        const std::string name = toCp1250Lossy(language);
+        SectionTexts section(name);
+        // The instrument's own words in the archived tests.
+        for (const char* data : kSampleFstTypes) {
+            section.allowData(QString::fromUtf8(data));
+        }
+        for (const char* data : kSampleIvTypes) {
+            section.allowData(QString::fromUtf8(data));
+        }
+        QTemporaryDir dir;
+        const std::string location = dir.filePath(QStringLiteral("a.sqlite")).toStdString();
+        {
+            auto store = archive::openArchiveStore(location);
+            const QDate today = QDate::currentDate();
+            storeSample(*store, 0, 20, 20, localMidnight(today.year(), today.month(), today.day()),
+                        3);
+        }
+        WindowFixture f(inLanguage(name, location), true, kLanguageFile);
+        TfMain& w = *f.window;
+        w.AdvOfficePager1->setCurrentWidget(w.archivePage);
+        w.archivePage->openArchive();
+        w.archivePage->applyFilterNow();
+        QTRY_VERIFY_WITH_TIMEOUT(w.archivePage->model->rowCount() == 20, 20000);
+        std::vector<std::pair<QString, QString>> texts;
+        collect(*w.archivePage, texts);
+        texts.emplace_back(QStringLiteral("archive tab"),
+                           w.AdvOfficePager1->tabText(w.AdvOfficePager1->indexOf(w.archivePage)));
+        for (int c = 0; c < w.archivePage->model->columnCount(); ++c) {
+            texts.emplace_back(QStringLiteral("archive column %1").arg(c),
+                               w.archivePage->model->headerData(c, Qt::Horizontal).toString());
+        }
+
+        // The record view: its labels; the values and the raw bytes are the test's own.
+        bool recordShown = false;
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            recordShown = true;
+            collect(dialog, texts, {QStringLiteral("archiveRecordText")});
+            const auto* view =
+                dialog.findChild<QPlainTextEdit*>(QStringLiteral("archiveRecordText"));
+            if (view == nullptr) {
+                texts.emplace_back(QStringLiteral("record"), QStringLiteral("(no record text)"));
+                return int(QDialog::Rejected);
+            }
+            for (const QString& line : view->toPlainText().split(QLatin1Char('\n'))) {
+                const qsizetype colon = line.indexOf(QStringLiteral(": "));
+                if (colon > 0) {
+                    texts.emplace_back(QStringLiteral("record label"), line.left(colon));
+                } else if (line.endsWith(QLatin1Char(':'))) {
+                    // The heading of the raw bytes, which follow as they came.
+                    texts.emplace_back(QStringLiteral("record heading"), line.chopped(1));
+                    break;
+                }
+            }
+            return int(QDialog::Rejected);
+        };
+        w.archivePage->showRecord(0);
+        QVERIFY(recordShown);
+
+        // The setting dialog, its connection test answered in a box.
+        bool settingsShown = false;
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            settingsShown = true;
+            collect(dialog, texts);
+            if (auto* test = dialog.findChild<QPushButton*>(QStringLiteral("testButton"))) {
+                test->click();
+            }
+            return int(QDialog::Rejected);
+        };
+        w.Archiwum1Click();
+        QVERIFY(settingsShown);
+        QVERIFY(!f.dialogs.information.empty() || !f.dialogs.boxes.empty());
+        collectBoxes(f.dialogs, texts);
+        verifyTexts(language, section, texts);
+    }
+
+    // The print settings dialog from the window, its boxes for a file that is missing, has
+    // no section or a wrong value, and the box of a print that cannot start.
+    void printDialogs_data() { languages(); }
+    void printDialogs() {
+        QFETCH(QString, language);
+        const std::string name = toCp1250Lossy(language);
+        const SectionTexts section(name);
+        QTemporaryDir dir;
+        WindowFixture f(inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString()),
+                        true, kLanguageFile);
+        TfMain& w = *f.window;
+        std::vector<std::pair<QString, QString>> texts;
+        bool shown = false;
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            shown = qobject_cast<TablePrintSettingsDialog*>(&dialog) != nullptr;
+            collect(dialog, texts);
+            return int(QDialog::Rejected);
+        };
+        w.Ustawieniawydrukutabeli1Click();
+        QVERIFY(shown);
+
+        const LanguageTexts languageTexts = readLanguageTexts(kLanguageFile, name);
+        const std::string noSection = dir.filePath(QStringLiteral("other.ini")).toStdString();
+        std::ofstream(noSection) << "[OTHER]\nA=1\n";
+        const std::string badValue = dir.filePath(QStringLiteral("bad.ini")).toStdString();
+        std::ofstream(badValue) << "[PRINTSETTINGS]\nMarginTop=nan\n";
+        for (const std::string& file :
+             {dir.filePath(QStringLiteral("missing/Vorpanel.ini")).toStdString(), noSection,
+              badValue}) {
+            TablePrintSettingsDialog dialog(TablePrintSettings{}, file, {}, f.dialogs,
+                                            languageTexts);
+            dialog.loadFromFile();
+        }
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{3});
+
+        // A printer that cannot start: a PDF in a folder that is not there.
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (print == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(dir.filePath(QStringLiteral("no/such/t.pdf")));
+            return int(QDialog::Accepted);
+        };
+        w.AdvOfficePager1->setCurrentWidget(w.AdvOfficePager12);
+        w.bPrintClick();
+        QCOMPARE(f.dialogs.boxes.size(), std::size_t{4});
+        collectBoxes(f.dialogs, texts);
+        verifyTexts(language, section, texts);
     }
 };
 
