@@ -49,7 +49,9 @@ void PortOpenFailureTest::everyKindIsMapped() {
     QCOMPARE(failure->devicePath, std::string("/dev/ttyUSB7"));
     QCOMPARE(failure->reason, std::string("Input/output error"));
 
-    const std::string text = portOpenFailureText(error);
+    const PortOpenHints hints{"Dodaj do grupy dialout.", "Port jest zaj\xEAty.",
+                              "Wybierz port w Ustawienia / Port."};
+    const std::string text = portOpenFailureText(error, hints);
     QVERIFY(text.starts_with("/dev/ttyUSB7: Input/output error"));
     const bool hasHint = text.find('\n') != std::string::npos;
     QCOMPARE(hasHint, !hint.isEmpty());

@@ -19,16 +19,12 @@ struct PortOpenFailure {
 
 inline constexpr int kPortOpenErrorCode = 100;
 
-// What the operator can do about a failed open, in the current language (Windows-1250).
-// Until the language texts are read: the window's own Polish texts.
+// What the operator can do about a failed open, in the current language (Windows-1250), as
+// portOpenHints takes them from the language's texts; an empty hint adds no line.
 struct PortOpenHints {
-    std::string permission{"U\xBFytkownik musi nale\xBF"
-                           "e\xE6 do grupy dialout (sudo usermod -aG dialout $USER) "
-                           "i zalogowa\xE6 si\xEA ponownie."};
-    std::string busy{"Port jest zaj\xEAty przez inny program."};
-    std::string missing{"Urz\xB9"
-                        "dzenie nie jest pod\xB3\xB9"
-                        "czone; wybierz port w Ustawienia / Port."};
+    std::string permission;
+    std::string busy;
+    std::string missing;
 };
 
 // Code 100: the language's text, " COM" and the port number; then, when known, a line

@@ -168,14 +168,21 @@ TEST(ErrorMessage, PortOpenShowsLanguageTextAndNumber) {
 }
 
 TEST(ErrorMessage, PortOpenDetailAndHints) {
+    const PortOpenHints hints{"Do grupy dialout.", "Port jest zaj\xEAty.", "Wybierz port."};
     PortOpenFailure f{"/dev/ttyUSB0", "Permission denied", PortOpenFailure::Kind::Permission};
-    std::string text = errorBoxText("", 100, 1, "Port", f);
+    std::string text = errorBoxText("", 100, 1, "Port", f, hints);
     EXPECT_EQ(text.substr(0, text.find('\n')), "Port COM1");
-    EXPECT_NE(text.find("\n/dev/ttyUSB0: Permission denied\n"), std::string::npos);
-    EXPECT_NE(text.find("dialout"), std::string::npos);
+    EXPECT_EQ(text, "Port COM1\n/dev/ttyUSB0: Permission denied\nDo grupy dialout.");
     f.kind = PortOpenFailure::Kind::Busy;
-    EXPECT_NE(errorBoxText("", 100, 1, "Port", f).find("zaj\xEAty"), std::string::npos);
+    EXPECT_NE(errorBoxText("", 100, 1, "Port", f, hints).find("zaj\xEAty"), std::string::npos);
+    f.kind = PortOpenFailure::Kind::Missing;
+    EXPECT_NE(errorBoxText("", 100, 1, "Port", f, hints).find("\nWybierz port."),
+              std::string::npos);
     f.kind = PortOpenFailure::Kind::Other;
+    EXPECT_EQ(errorBoxText("", 100, 1, "Port", f, hints),
+              "Port COM1\n/dev/ttyUSB0: Permission denied");
+    // Without the language's hints no line is added, and no text of some other language.
+    f.kind = PortOpenFailure::Kind::Busy;
     EXPECT_EQ(errorBoxText("", 100, 1, "Port", f), "Port COM1\n/dev/ttyUSB0: Permission denied");
 }
 
