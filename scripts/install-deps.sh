@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config git
     qt6-base-dev qt6-serialport-dev libqt6serialport6 qt6-image-formats-plugins
+    qt6-translations-l10n
     libgl-dev
     libinih-dev zlib1g-dev libxlsxwriter-dev
     libsqlite3-dev libpq-dev postgresql

@@ -747,6 +747,7 @@ void TfMain::ApplyLanguageTexts() {
                            setLanguageText(target, text);
                        });
     const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
+    qtDialogs_.apply(texts.text(599));
     findCommand->applyTexts(findBarTexts(texts));
     linkStatus->applyTexts(linkTexts(texts));
     Poczponownie1->setText(fromCp1250(linkStatus->texts().reconnectCommand));

@@ -10,6 +10,7 @@
 #include "console/logic/link_state.h"
 #include "console/logic/table_print_settings.h"
 #include "console/logic/text_page.h"
+#include "console/qt_dialog_language.h"
 #include "devicelink/alcosensor_fst.h"
 #include "devicelink/alcosensor_iv.h"
 #include "lang/texttables.h"
@@ -279,6 +280,7 @@ private:
     std::filesystem::path printSettingsPath_;
     QTimer displayTimer_;
     std::unique_ptr<ArchiveHook> archive_;
+    QtDialogLanguage qtDialogs_; // Qt's own dialogs in the language chosen
 
     bool shownOnce_ = false;
     bool inConnection_ = false;

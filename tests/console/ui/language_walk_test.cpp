@@ -33,10 +33,12 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -48,6 +50,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include <fstream>
 #include <thread>
@@ -231,6 +234,54 @@ void verifyTexts(const QString& language, const SectionTexts& section,
     const QString wrong = foreign(section, texts);
     QVERIFY2(wrong.isEmpty(),
              qPrintable(QStringLiteral("not from [") + language + QStringLiteral("]:\n") + wrong));
+}
+
+// A standard Cancel button's text as Qt gives it now.
+QString cancelText() {
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    return buttons.button(QDialogButtonBox::Cancel)->text();
+}
+
+// Whether Qt's words are those of its translation for `code` ("pl", "cs", ...): Qt has a
+// translation for it, and what a dialog says is that translation's word wherever it has one
+// (some translations lack some words), at least one word being translated but in English.
+bool qtSpeaks(const std::string& code) {
+    QTranslator probe;
+    if (code.empty() || !probe.load(QStringLiteral("qtbase_") + QString::fromStdString(code),
+                                    QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qWarning("no Qt translation for \"%s\"", code.c_str());
+        return false;
+    }
+    const std::pair<const char*, const char*> words[] = {{"QPlatformTheme", "Cancel"},
+                                                         {"QPlatformTheme", "Close"},
+                                                         {"QPrintDialog", "Print"},
+                                                         {"QFileDialog", "File &name:"},
+                                                         {"QFileDialog", "Look in:"}};
+    QPrintDialog print;
+    int translated = 0;
+    for (const auto& [context, source] : words) {
+        const QString want = probe.translate(context, source);
+        if (want.isEmpty()) {
+            continue;
+        }
+        ++translated;
+        if (QCoreApplication::translate(context, source) != want) {
+            qWarning("%s/%s is not \"%s\"", context, source, qPrintable(want));
+            return false;
+        }
+    }
+    if (const QString want = probe.translate("QPlatformTheme", "Cancel"); !want.isEmpty()) {
+        if (cancelText() != want) {
+            return false;
+        }
+    }
+    if (const QString want = probe.translate("QPrintDialog", "Print"); !want.isEmpty()) {
+        if (print.windowTitle() != want) {
+            qWarning("print dialog: \"%s\"", qPrintable(print.windowTitle()));
+            return false;
+        }
+    }
+    return translated > 0 || code == "en";
 }
 
 } // namespace
@@ -572,6 +623,30 @@ private slots:
         QCOMPARE(f.dialogs.boxes.size(), std::size_t{4});
         collectBoxes(f.dialogs, texts);
         verifyTexts(language, section, texts);
+    }
+    // Qt's own dialogs and buttons speak the section's language too: Qt's translation for
+    // the code the section gives (text 599) is installed with the window, follows the
+    // language menu and goes with the window.
+    void qtDialogsSpeakTheLanguage_data() { languages(); }
+    void qtDialogsSpeakTheLanguage() {
+        QFETCH(QString, language);
+        const std::string name = toCp1250Lossy(language);
+        const std::string other = name == "English" ? "Polski" : "English";
+        QTemporaryDir dir;
+        {
+            WindowFixture f(
+                inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString()), true,
+                kLanguageFile);
+            QVERIFY(qtSpeaks(readLanguageTexts(kLanguageFile, name).text(599)));
+            for (QAction* item : f.window->Jzyk1->actions()) {
+                if (toCp1250Lossy(item->text()).find(other) != std::string::npos) {
+                    item->trigger();
+                }
+            }
+            QCOMPARE(f.window->LanguageName(), other);
+            QVERIFY(qtSpeaks(readLanguageTexts(kLanguageFile, other).text(599)));
+        }
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
     }
 };
 
