@@ -356,6 +356,25 @@ private slots:
         f.settings.setFailWrites(true);
         w.rbFST_TEST->click();
         f.settings.setFailWrites(false);
+        // The port dialog from the window, when the port cannot be stored: the dialog stays
+        // open, its box captioned as the window's error boxes.
+        const std::size_t beforePort = f.dialogs.boxes.size();
+        f.dialogs.runDialog = [&](QDialog& dialog) {
+            auto* port = qobject_cast<TfSetPort*>(&dialog);
+            if (port == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            f.settings.setFailWrites(true);
+            port->cBox->setCurrentIndex(2);
+            emit port->cBox->activated(2); // as the operator's pick enables OK
+            port->bOK->click();
+            f.settings.setFailWrites(false);
+            return int(QDialog::Rejected);
+        };
+        w.Port1Click();
+        QCOMPARE(f.dialogs.boxes.size(), beforePort + 1);
+        QCOMPARE(f.dialogs.boxes.back().caption,
+                 fromCp1250(readLanguageTexts(kLanguageFile, name).text(23)));
         boxes.insert(boxes.end(), f.dialogs.boxes.begin(), f.dialogs.boxes.end());
         QVERIFY(boxes.size() >= 4);
         for (const RecordedBox& box : boxes) {
