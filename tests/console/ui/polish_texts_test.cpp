@@ -578,6 +578,24 @@ const std::vector<Row>& rows() {
              return b.box();
          },
          "Błąd", "Nie można zapisać ustawienia FST."},
+        {"box: the port dialog cannot store the port",
+         [](Bench& b) {
+             b.withOpener({}, {});
+             b.dialogs().runDialog = [&b](QDialog& dialog) {
+                 auto* port = qobject_cast<TfSetPort*>(&dialog);
+                 if (port == nullptr) {
+                     return int(QDialog::Rejected);
+                 }
+                 b.settings().setFailWrites(true);
+                 port->cBox->setCurrentIndex(2);
+                 emit port->cBox->activated(2); // as the operator's pick enables OK
+                 port->bOK->click();
+                 return dialog.result();
+             };
+             b.w().Port1->trigger();
+             return b.box();
+         },
+         "Błąd", "Nie można zapisać ustawienia CommPort."},
     };
     return table;
 }
