@@ -7,9 +7,11 @@
 #include "cli/command.h"
 #include "cli/input_file.h"
 #include "cli/language_option.h"
+#include "console/logic/archive_rows.h"
+#include "console/logic/archive_texts.h"
 #include "console/logic/csv_export.h"
 #include "console/logic/fst_block.h"
-#include "console/logic/fst_table.h"
+#include "console/logic/fst_language.h"
 #include "console/logic/xlsx_export.h"
 #include "devicelink/parser_json.h"
 #include "platform/cp1250.h"
@@ -33,10 +35,12 @@ using namespace vorpanel::archive;
 
 constexpr std::string_view kUsage =
     "archive import [--db DB] --grammar fst|iv FILE|-\n"
-    "  archive list [--db DB] [--serial N] [--from DATE] [--to DATE] [--grammar fst|iv]\n"
-    "  archive export [--db DB] [--serial N] [--from DATE] [--to DATE] [--grammar fst|iv]\n"
-    "                 (--csv OUT|- | --xlsx OUT) [--lang NAME] [--lang-file PATH]\n"
-    "  (DB: an SQLite file or a postgresql:// URL; default: the user's archive)";
+    "  archive list [--db DB] [FILTERS]\n"
+    "  archive export [--db DB] [FILTERS] (--csv OUT|- | --xlsx OUT)\n"
+    "                 [--lang NAME] [--lang-file PATH] [--decimal-separator .|,]\n"
+    "  (FILTERS: [--serial N] [--from DATE] [--to DATE] [--grammar fst|iv]\n"
+    "   [--result positive|negative] [--at-least RESULT] [--test-type TYPE] [--text TEXT];\n"
+    "   DB: an SQLite file or a postgresql:// URL; default: the user's archive)";
 
 // The reader thread reads the line in chunks of this size.
 constexpr std::size_t kChunk = 255;
@@ -51,6 +55,7 @@ struct Options {
     bool inputGiven = false;
     std::string csv, xlsx;
     LanguageOption language;
+    char decimalSeparator = '.';
 };
 
 Grammar grammarOf(const std::string& value) {
@@ -88,16 +93,36 @@ std::string dateOf(const std::string& option, const std::string& value) {
     return iso;
 }
 
+double resultOf(const std::string& value) {
+    double result = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    if (error != std::errc() || end != value.data() + value.size() || value.empty()) {
+        throw UsageError("--at-least needs a number such as 0.25, not '" + value + "'");
+    }
+    return result;
+}
+
+ArchiveResult resultSignOf(const std::string& value) {
+    if (value == "positive") {
+        return ArchiveResult::Positive;
+    }
+    if (value == "negative") {
+        return ArchiveResult::Negative;
+    }
+    throw UsageError("--result must be positive or negative, not '" + value + "'");
+}
+
 enum class Sub { Import, List, Export };
 
 Options parseOptions(Sub sub, const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool filter =
-            arg == "--serial" || arg == "--from" || arg == "--to" || arg == "--grammar";
-        const bool output =
-            arg == "--csv" || arg == "--xlsx" || arg == "--lang" || arg == "--lang-file";
+        const bool filter = arg == "--serial" || arg == "--from" || arg == "--to" ||
+                            arg == "--grammar" || arg == "--result" || arg == "--at-least" ||
+                            arg == "--test-type" || arg == "--text";
+        const bool output = arg == "--csv" || arg == "--xlsx" || arg == "--lang" ||
+                            arg == "--lang-file" || arg == "--decimal-separator";
         if (arg == "--db" || filter || output) {
             if (i + 1 == args.size()) {
                 throw UsageError(arg + " needs a value");
@@ -118,11 +143,28 @@ Options parseOptions(Sub sub, const std::vector<std::string>& args) {
                 o.query.from = dateOf(arg, value);
             } else if (arg == "--to") {
                 o.query.to = dateOf(arg, value);
+            } else if (arg == "--result") {
+                o.query.resultSign = resultSignOf(value);
+            } else if (arg == "--at-least") {
+                o.query.resultFrom = resultOf(value);
+            } else if (arg == "--test-type") {
+                o.query.testType = value;
+            } else if (arg == "--text") {
+                // As the page's search box: blanks around it do not count.
+                const auto first = value.find_first_not_of(" \t");
+                o.query.text = first == std::string::npos
+                                   ? std::string()
+                                   : value.substr(first, value.find_last_not_of(" \t") - first + 1);
             } else if (sub != Sub::Export) {
                 throw UsageError(std::string(sub == Sub::List ? "list" : "import") + " takes no " +
                                  arg);
             } else if (o.language.take(arg, value)) {
                 continue;
+            } else if (arg == "--decimal-separator") {
+                if (value != "." && value != ",") {
+                    throw UsageError("--decimal-separator must be . or , not '" + value + "'");
+                }
+                o.decimalSeparator = value[0];
             } else {
                 if (!o.csv.empty() || !o.xlsx.empty()) {
                     throw UsageError("give one output: --csv OUT or --xlsx OUT");
@@ -303,34 +345,16 @@ int runList(const Options& o) {
 }
 
 int runExport(const Options& o) {
-    const FstTexts texts = readFstTexts(o.language);
+    const LanguageTexts language = readLanguageTextsOf(o.language);
+    const FstTexts texts = fstLanguageTexts(language);
     auto store = openStore(o);
-    FstTable table;
-    for (std::size_t column = 0; column < kFstColumnCount; ++column) {
-        table.setHeader(column, texts.headers[column]);
-    }
     RegionalFormat format;
+    format.decimalSeparator = o.decimalSeparator;
     format.formatDateTime = formatDateTimeFixed;
-    for (const ArchiveTest& t : store->list(o.query, {})) {
-        const std::string protocol = toCp1250(t.protocol);
-        const std::string resultText = toCp1250(t.resultText);
-        const std::string type = toCp1250(t.testType);
-        // An IV test's error takes the status column.
-        const std::string status = toCp1250(t.grammar == Grammar::Fst ? t.testStatus : t.errorText);
-        FstRecord r;
-        r.serialNumber = t.serial;
-        r.protocol = protocol;
-        r.testNumber = t.testNumber;
-        r.resultText = resultText;
-        r.result = static_cast<float>(t.result);
-        r.time = {t.testTime.second, t.testTime.minute, t.testTime.hour,
-                  t.testTime.day,    t.testTime.month,  t.testTime.year};
-        r.testType = type;
-        r.testStatus = status;
-        r.recordsReceived = static_cast<uint16_t>(t.recordsReceived);
-        table.addRecord(buildFstBlock(r, texts, format));
-    }
-    const TableRows rows = table.toRows();
+    // The rows and cells of the window's archive page, so its export and this one agree.
+    const std::vector<ArchiveTest> tests = store->list(o.query, {});
+    const TableRows rows =
+        archiveTableRows(tests, texts, archivePageTexts(language).columns, format);
     if (o.csv == "-") {
         const std::string csv = tableToCsv(rows);
         std::cout.write(csv.data(), static_cast<std::streamsize>(csv.size()));
@@ -341,7 +365,7 @@ int runExport(const Options& o) {
     } else if (!o.csv.empty()) {
         writeCsvFile(o.csv, rows);
     } else {
-        writeXlsxFile(o.xlsx, rows);
+        writeXlsxFile(o.xlsx, rows, archiveSheetValues(tests));
     }
     return 0;
 }

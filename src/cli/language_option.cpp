@@ -57,6 +57,10 @@ bool LanguageOption::take(const std::string& option, const std::string& value) {
 }
 
 FstTexts readFstTexts(const LanguageOption& option) {
+    return fstLanguageTexts(readLanguageTextsOf(option));
+}
+
+LanguageTexts readLanguageTextsOf(const LanguageOption& option) {
     const fs::path file = languageFileOf(option);
     if (!std::ifstream(file, std::ios::binary)) {
         throw std::runtime_error("cannot read the language file '" + file.string() +
@@ -71,7 +75,7 @@ FstTexts readFstTexts(const LanguageOption& option) {
         throw UsageError("language '" + option.argument + "' is not in '" + file.string() +
                          "' (languages: " + (known.empty() ? "none" : known) + ")");
     }
-    return fstLanguageTexts(readLanguageTexts(file, option.language));
+    return readLanguageTexts(file, option.language);
 }
 
 } // namespace vorpanel::cli

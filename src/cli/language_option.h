@@ -3,6 +3,7 @@
 // and the table's words they lead to.
 
 #include "console/logic/fst_block.h"
+#include "lang/langfile.h"
 #include "lang/language.h"
 
 #include <filesystem>
@@ -24,5 +25,7 @@ struct LanguageOption {
 // The table's words in the chosen language. A language the file does not hold is a bad
 // argument: a script would otherwise get a table without headers.
 FstTexts readFstTexts(const LanguageOption& option);
+// Every text of the chosen language, after the same checks.
+LanguageTexts readLanguageTextsOf(const LanguageOption& option);
 
 } // namespace vorpanel::cli

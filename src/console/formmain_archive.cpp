@@ -5,6 +5,7 @@
 #include "console/archive_settings_dialog.h"
 #include "console/export_commands.h"
 #include "console/formmain.h"
+#include "console/logic/archive_rows.h"
 #include "console/logic/archive_texts.h"
 #include "lang/lang.h"
 #include "platform/qt/qstring_cp1250.h"
@@ -44,8 +45,12 @@ void TfMain::exportArchivePage(bool csv) {
         exportTableToCsv(this, dialogs_, archivePage->filteredRows(), slots_.CsvFilter,
                          texts.csvFileName, slots_.ErrorCaption, &language);
     } else {
-        exportTableToXlsx(this, dialogs_, archivePage->filteredRows(), texts.xlsFileName,
-                          slots_.ErrorCaption, {}, {}, &language);
+        // The typed workbook of the FST table: numbers as numbers, dates as dates.
+        const std::vector<archive::ArchiveTest> tests = archivePage->filteredTests();
+        const TableRows rows = archiveTableRows(tests, archivePage->fstTexts(), texts.columns,
+                                                archivePage->regionalFormat());
+        exportTableToXlsx(this, dialogs_, rows, texts.xlsFileName, slots_.ErrorCaption,
+                          archiveSheetValues(tests), sheetDateFormats(), &language);
     }
 }
 

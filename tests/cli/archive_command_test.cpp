@@ -40,6 +40,19 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The first `n` cells of a CSV line (a quoted cell may hold commas).
+std::string firstCells(const std::string& line, int n) {
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"') {
+            quoted = !quoted;
+        } else if (line[i] == ',' && !quoted && --n == 0) {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
 class ArchiveCommand : public ::testing::Test {
 protected:
     fs::path path(const std::string& name) const { return dir_.path(name); }
@@ -189,10 +202,15 @@ TEST_F(ArchiveCommand, ExportWritesTheTableTheTableCommandWritesForTheSameTests)
         const Result exported =
             archive({"export", "--lang-file", kLangIni.string(), "--lang", language, "--csv", "-"});
         ASSERT_EQ(exported.status, 0) << exported.err;
-        // Same header, same rows (the archive lists oldest first, the table as received).
+        // Same header, same rows (the archive lists oldest first, the table as received) in
+        // the table's seven columns; the archive page's five more follow.
         std::vector<std::string> want = linesOf(table.out);
         std::vector<std::string> got = linesOf(exported.out);
         ASSERT_FALSE(got.empty());
+        for (std::string& line : got) {
+            EXPECT_NE(firstCells(line, 7), line) << "the archive's columns are missing";
+            line = firstCells(line, 7);
+        }
         EXPECT_EQ(got[0], want[0]);
         std::sort(want.begin() + 1, want.end());
         std::sort(got.begin() + 1, got.end());
@@ -219,6 +237,10 @@ TEST_F(ArchiveCommand, ExitStatuses) {
         {{"archive", "list", "--from", "5.3.2024"}, 2},
         {{"archive", "list", "--serial", "abc"}, 2},
         {{"archive", "list", "--csv", "x"}, 2},
+        {{"archive", "list", "--result", "maybe"}, 2},
+        {{"archive", "list", "--at-least", "0,5"}, 2},
+        {{"archive", "list", "--decimal-separator", ","}, 2},
+        {{"archive", "export", "--csv", "-", "--decimal-separator", ";"}, 2},
         {{"archive", "export", "--db", db()}, 2},
         {{"archive", "export", "--xlsx", "-"}, 2},
         {{"archive", "import", "--db", db(), "--grammar", "fst", path("missing").string()}, 1},

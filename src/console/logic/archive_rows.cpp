@@ -71,11 +71,13 @@ std::array<std::string, kArchiveColumnCount> archiveHeaders(const FstTexts& fst,
     return h;
 }
 
-std::string localTimeText(const std::string& utcIso, const RegionalFormat& format) {
+namespace {
+
+// "2024-05-01T10:00:00Z" (UTC) as the local date and time; nothing for any other text.
+std::optional<CivilDateTime> localCivilTime(const std::string& utcIso) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (std::sscanf(utcIso.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6 ||
-        !format.formatDateTime) {
-        return utcIso;
+    if (std::sscanf(utcIso.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) {
+        return std::nullopt;
     }
     std::tm utc{};
     utc.tm_year = y - 1900;
@@ -87,12 +89,29 @@ std::string localTimeText(const std::string& utcIso, const RegionalFormat& forma
     const std::time_t when = timegm(&utc);
     std::tm local{};
     localtime_r(&when, &local);
-    return format.formatDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                  local.tm_hour, local.tm_min, local.tm_sec});
+    return CivilDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                         local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-TableRow archiveRow(const archive::ArchiveTest& test, const FstTexts& texts,
-                    const RegionalFormat& format) {
+// The spreadsheet's date serial: days since 1899-12-30.
+double sheetSerialOf(std::int64_t secondsFrom1899) {
+    return static_cast<double>(secondsFrom1899) / 86400.0;
+}
+
+} // namespace
+
+std::string localTimeText(const std::string& utcIso, const RegionalFormat& format) {
+    const auto local = localCivilTime(utcIso);
+    if (!local || !format.formatDateTime) {
+        return utcIso;
+    }
+    return format.formatDateTime(*local);
+}
+
+namespace {
+
+FstBlock blockOf(const archive::ArchiveTest& test, const FstTexts& texts,
+                 const RegionalFormat& format) {
     const bool fst = test.grammar == archive::Grammar::Fst;
     const std::string protocol = cp1250Of(test.protocol);
     const std::string resultText = cp1250Of(test.resultText);
@@ -107,7 +126,15 @@ TableRow archiveRow(const archive::ArchiveTest& test, const FstTexts& texts,
     record.time = fstTimeOf(test.testTime);
     record.testType = testType;
     record.testStatus = testStatus;
-    TableRow row = buildFstBlock(record, texts, format).row;
+    return buildFstBlock(record, texts, format);
+}
+
+} // namespace
+
+TableRow archiveRow(const archive::ArchiveTest& test, const FstTexts& texts,
+                    const RegionalFormat& format) {
+    const bool fst = test.grammar == archive::Grammar::Fst;
+    TableRow row = blockOf(test, texts, format).row;
     row.push_back(fst ? "FST" : "IV");
     row.push_back(cp1250Of(test.subjectId));
     row.push_back(cp1250Of(test.operatorId));
@@ -126,6 +153,42 @@ TableRows archiveTableRows(const std::vector<archive::ArchiveTest>& tests, const
         rows.push_back(archiveRow(test, fst, format));
     }
     return rows;
+}
+
+SheetValues archiveSheetValues(const std::vector<archive::ArchiveTest>& tests) {
+    SheetValues out;
+    out.reserve(tests.size() + 1);
+    out.emplace_back(kArchiveColumnCount); // the header row is text
+    const FstTexts noTexts;
+    const RegionalFormat format;
+    for (const archive::ArchiveTest& test : tests) {
+        std::vector<SheetValue>& values = out.emplace_back(kArchiveColumnCount);
+        values[0] = {SheetValue::Kind::Integer, static_cast<double>(test.serial)};
+        values[2] = {SheetValue::Kind::Integer, static_cast<double>(test.testNumber)};
+        const FstBlock block = blockOf(test, noTexts, format);
+        if (block.resultNumber) {
+            values[3] = {SheetValue::Kind::Decimal3, *block.resultNumber};
+        }
+        if (block.dateKey) {
+            const bool midnight = *block.dateKey % 86400 == 0;
+            values[4] = {midnight ? SheetValue::Kind::Date : SheetValue::Kind::DateTime,
+                         sheetSerialOf(*block.dateKey)};
+        }
+        if (const auto local = localCivilTime(test.archivedAt)) {
+            std::tm civil{};
+            civil.tm_year = local->year - 1900;
+            civil.tm_mon = local->month - 1;
+            civil.tm_mday = local->day;
+            civil.tm_hour = local->hour;
+            civil.tm_min = local->minute;
+            civil.tm_sec = local->second;
+            // The local date and time counted as if it were UTC, from the sheet's day 0.
+            const std::int64_t seconds =
+                static_cast<std::int64_t>(timegm(&civil)) + std::int64_t{25569} * 86400;
+            values[11] = {SheetValue::Kind::DateTime, sheetSerialOf(seconds)};
+        }
+    }
+    return out;
 }
 
 archive::ArchiveSort archiveSortOfColumn(std::size_t column) {

@@ -6,6 +6,7 @@
 #include "archive/archive_store.h"
 #include "console/logic/fst_block.h"
 #include "console/logic/table_rows.h"
+#include "console/logic/xlsx_export.h"
 
 #include <array>
 #include <cstdint>
@@ -34,6 +35,11 @@ TableRow archiveRow(const archive::ArchiveTest& test, const FstTexts& texts,
 // The header row followed by a row per test.
 TableRows archiveTableRows(const std::vector<archive::ArchiveTest>& tests, const FstTexts& fst,
                            const ArchiveColumnTexts& more, const RegionalFormat& format);
+
+// What a spreadsheet gets for the rows archiveTableRows makes of the same tests (header row
+// first): the serial and test numbers as integers, the result as a number and the test's
+// and download's times as dates, as in the FST table's workbook.
+SheetValues archiveSheetValues(const std::vector<archive::ArchiveTest>& tests);
 
 // An archive text (UTF-8) as Windows-1250; a character the code page lacks becomes '?'.
 std::string archiveTextToCp1250(const std::string& utf8);

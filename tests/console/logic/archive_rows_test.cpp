@@ -25,6 +25,50 @@ RegionalFormat fixed() {
     return {',', formatDateTimeFixed};
 }
 
+// The workbook of the page: numbers and dates typed as in the FST table's workbook, the
+// download time a date too; what has no value stays text.
+TEST(ArchiveRows, SheetValuesTypeNumbersAndDates) {
+    archive::ArchiveTest fst;
+    fst.serial = 1234;
+    fst.testNumber = 42;
+    fst.result = 0.125;
+    fst.testTime = {9, 8, 7, 5, 3, 24}; // 2024-03-05 07:08:09
+    fst.archivedAt = "2024-03-05T07:08:09Z";
+    archive::ArchiveTest iv;
+    iv.grammar = archive::Grammar::Iv;
+    iv.serial = 7;
+    iv.testNumber = 3;
+    iv.testTime = {0, 0, 0, 1, 1, 0}; // 2000-01-01, midnight
+    iv.archivedAt = "not a time";
+    archive::ArchiveTest none = iv;
+    none.testTime = {};
+    const SheetValues values = archiveSheetValues({fst, iv, none});
+    ASSERT_EQ(values.size(), 4u);
+    using Kind = SheetValue::Kind;
+    for (const SheetValue& v : values[0]) {
+        EXPECT_EQ(v.kind, Kind::Text) << "the header row";
+    }
+    const auto& f = values[1];
+    ASSERT_EQ(f.size(), kArchiveColumnCount);
+    EXPECT_EQ(f[0].kind, Kind::Integer);
+    EXPECT_EQ(f[0].number, 1234);
+    EXPECT_EQ(f[2].number, 42);
+    EXPECT_EQ(f[3].kind, Kind::Decimal3);
+    EXPECT_DOUBLE_EQ(f[3].number, 0.125);
+    EXPECT_EQ(f[4].kind, Kind::DateTime);
+    // 2024-03-05 is day 45356 of the spreadsheet.
+    EXPECT_NEAR(f[4].number, 45356 + (7 * 3600 + 8 * 60 + 9) / 86400.0, 1e-9);
+    EXPECT_EQ(f[11].kind, Kind::DateTime) << "the download time, in local time";
+    EXPECT_NEAR(f[11].number, 45356, 1.5);
+    for (const std::size_t c : {1, 5, 6, 7, 8, 9, 10}) {
+        EXPECT_EQ(f[c].kind, Kind::Text) << c;
+    }
+    EXPECT_EQ(values[2][4].kind, Kind::Date);
+    EXPECT_DOUBLE_EQ(values[2][4].number, 36526);
+    EXPECT_EQ(values[2][11].kind, Kind::Text);
+    EXPECT_EQ(values[3][4].kind, Kind::Text) << "no date received";
+}
+
 TEST(ArchiveRows, FstAndIvTestsAsTheTableShowsThem) {
     archive::ArchiveTest fst;
     fst.serial = 1234;

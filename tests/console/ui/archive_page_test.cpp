@@ -11,6 +11,7 @@
 #include "console_test_support.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "support/archive_sample.h"
+#include "support/run_program.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
@@ -112,6 +114,8 @@ private slots:
     void sortsByHeaderInTheDatabase();
     void scrollingHoldsOnlyAFewPages();
     void exportsExactlyTheFilteredTests();
+    void exportEqualsTheCommandLine_data();
+    void exportEqualsTheCommandLine();
     void printAndXlsTakeTheFilteredTests();
     void newTestsAppearWithoutLosingViewOrSelection();
     void recordViewShowsFieldsAndRawBytes();
@@ -436,6 +440,88 @@ void ArchivePageTest::exportsExactlyTheFilteredTests() {
     QCOMPARE(written.count("\r\n"), static_cast<qsizetype>(count + 1));
     QVERIFY(written.startsWith("Numer seryjny,Protok\xF3\xB3,Numer testu,"));
     QVERIFY(fixture_->dialogs.lastFilter.endsWith(QStringLiteral("(*.csv)")));
+}
+
+void ArchivePageTest::exportEqualsTheCommandLine_data() {
+    using Set = std::function<void(ArchivePage&)>;
+    QTest::addColumn<Set>("set");
+    QTest::newRow("the last 30 days") << Set([](ArchivePage&) {});
+    QTest::newRow("instrument, positive") << Set([](ArchivePage& p) {
+        p.serialBox->setCurrentIndex(p.serialBox->findText(QStringLiteral("2002")));
+        p.resultBox->setCurrentIndex(1);
+    });
+    QTest::newRow("IV, at least, text") << Set([](ArchivePage& p) {
+        p.kindBox->setCurrentIndex(2);
+        p.resultBox->setCurrentIndex(3);
+        p.atLeastEdit->setValue(0.5);
+        p.searchEdit->setText(QStringLiteral(" gda "));
+    });
+    QTest::newRow("FST, test type, negative, 60 days") << Set([](ArchivePage& p) {
+        p.fromEdit->setDate(QDate::currentDate().addDays(-kDays));
+        p.kindBox->setCurrentIndex(1);
+        p.testTypeBox->setCurrentIndex(p.testTypeBox->findText(QStringLiteral("Road block")));
+        p.resultBox->setCurrentIndex(2);
+    });
+}
+
+// The page's CSV of the filtered tests is, byte for byte, what `vorpanel-cli archive
+// export` writes for the same archive and filters (under a regional format the command
+// line also writes: day.month.year and a decimal comma).
+void ArchivePageTest::exportEqualsTheCommandLine() {
+    QFETCH(std::function<void(ArchivePage&)>, set);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    showPage();
+    setFilter(set);
+    const ArchiveFilter f = page().filter();
+    const std::size_t count = page().model->matching();
+    QVERIFY(count > 0);
+    const QString path = dir_.filePath(QStringLiteral("page.csv"));
+    fixture_->dialogs.fileNames.push_back(path);
+    fixture_->window->EksportujdoCSV1Click();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QCOMPARE(written.count("\r\n"), static_cast<qsizetype>(count + 1));
+
+    std::vector<std::string> args = {
+        "archive", "export", "--db", location_, "--lang-file", langFile(), "--decimal-separator",
+        ",",       "--csv",  "-"};
+    const auto add = [&](const char* option, const std::string& value) {
+        args.push_back(option);
+        args.push_back(value);
+    };
+    if (f.serial) {
+        add("--serial", std::to_string(*f.serial));
+    }
+    if (f.grammar) {
+        add("--grammar", archive::grammarName(*f.grammar));
+    }
+    if (!f.from.empty()) {
+        add("--from", f.from);
+    }
+    if (!f.to.empty()) {
+        add("--to", f.to);
+    }
+    if (f.result == ArchiveFilter::Result::Positive) {
+        add("--result", "positive");
+    } else if (f.result == ArchiveFilter::Result::Negative) {
+        add("--result", "negative");
+    } else if (f.result == ArchiveFilter::Result::AtLeast) {
+        add("--at-least", QString::number(f.atLeast).toStdString());
+    }
+    if (f.testType) {
+        add("--test-type", *f.testType);
+    }
+    if (!f.text.empty()) {
+        add("--text", f.text);
+    }
+    const std::filesystem::path scratch = dir_.filePath(QStringLiteral("cli")).toStdString();
+    std::filesystem::create_directories(scratch);
+    const test::ProgramResult cli =
+        test::runProgram(VORPANEL_BINARY_DIR "/src/cli/vorpanel-cli", args, "/dev/null", scratch);
+    QVERIFY2(cli.started && cli.status == 0, cli.err.c_str());
+    QCOMPARE(QByteArray::fromStdString(cli.out), written);
 }
 
 void ArchivePageTest::printAndXlsTakeTheFilteredTests() {
