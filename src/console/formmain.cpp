@@ -409,8 +409,12 @@ void TfMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!shownOnce_) {
         shownOnce_ = true;
-        // After the window is on screen, as the on-show event of the original did.
-        QTimer::singleShot(0, this, [this] { runGuarded([this] { FormShow(); }); });
+        // After the window is on screen, as the on-show event of the original did; a run
+        // that ended abnormally is offered before the link starts adding to the pages.
+        QTimer::singleShot(0, this, [this] {
+            runGuarded([this] { offerRestore(); });
+            runGuarded([this] { FormShow(); });
+        });
     }
 }
 
@@ -764,16 +768,20 @@ void TfMain::ApplyLanguageTexts() {
 void TfMain::AsIVData(TAlcosensor* Sender, const char* buffer) {
     const std::string_view chunk =
         buffer == nullptr ? std::string_view() : std::string_view(buffer);
-    if (rbFST_TEST->isChecked()) {
+    showChunk(chunk, selectedMode());
+    if (Sender == &modeComponent()) {
+        linkStatus->data(chunk);
+    }
+}
+
+void TfMain::showChunk(std::string_view chunk, Mode mode) {
+    if (mode == Mode::FstTest) {
         page_.appendPrintout(chunk,
                              languageName_ == kSlovakLanguage ? &slots_.SlovakLabels : nullptr);
     } else {
         page_.appendRaw(chunk);
     }
     Memo->scrollToEndSoon();
-    if (Sender == &modeComponent()) {
-        linkStatus->data(chunk);
-    }
 }
 
 void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorCode,
@@ -850,15 +858,19 @@ void TfMain::AsFSTItem(TAlcosensor*, TASFSTData* Item) {
     if (Item == nullptr) {
         return;
     }
-    if (Item->RecordsReceived <= 1) {
+    showFstRecord(*Item);
+    linkStatus->record(Item->RecordsReceived, Item->TestsTotal);
+}
+
+void TfMain::showFstRecord(const TASFSTData& item) {
+    if (item.RecordsReceived <= 1) {
         tableColumns->newDownload();
     }
-    const FstBlock block = buildFstBlock(fstRecordOf(*Item), fstTexts(), regionalFormat());
+    const FstBlock block = buildFstBlock(fstRecordOf(item), fstTexts(), regionalFormat());
     for (const std::string& line : block.lines) {
         page_.addLine(line);
     }
     table_.addRecord(block);
-    linkStatus->record(Item->RecordsReceived, Item->TestsTotal);
 }
 
 void TfMain::refreshDisplay() {

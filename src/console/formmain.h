@@ -159,6 +159,12 @@ public:
     // timer does it every 50 ms).
     void refreshDisplay();
 
+    // When this host's previous run did not end normally (and was not offered before),
+    // offers once to restore its text page and table; Yes plays its raw chunks back through
+    // the handlers above, as they came. Called once the window is shown, before the link
+    // is started (formmain_restore.cpp).
+    void offerRestore();
+
     // State, for the window's own parts and for tests.
     const std::string& LanguageName() const { return languageName_; }
     const MainWindowTextSlots& TextSlots() const { return slots_; }
@@ -247,6 +253,9 @@ private:
     void exportArchivePage(bool csv);
     void connectComponents();
     void connectArchive(); // formmain_archive_hook.cpp
+    // What AsIVData and AsFSTItem show, without the link's state (a restore shows them too).
+    void showChunk(std::string_view chunk, Mode mode);
+    void showFstRecord(const TASFSTData& item);
     void activate(TAlcosensor& component);
     void deactivateBoth();
     void showError(const QString& text, bool owned);

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace vorpanel {
 
@@ -17,6 +18,18 @@ void ConsoleDialogs::informationBox(QWidget* owner, const QString& caption, cons
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+bool ConsoleDialogs::questionBox(QWidget* owner, const QString& caption, const QString& text,
+                                 const QString& yes, const QString& no) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    QPushButton* yesButton = box.addButton(yes, QMessageBox::YesRole);
+    QPushButton* noButton = box.addButton(no, QMessageBox::NoRole);
+    box.setDefaultButton(yesButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 QString StandardConsoleDialogs::saveFileName(QWidget* owner, const QString& filter,

@@ -21,6 +21,10 @@ public:
     // An information box: information icon, OK button, application-modal. Not pure, so
     // seams written before it keep compiling; the default is the real box.
     virtual void informationBox(QWidget* owner, const QString& caption, const QString& text);
+    // A question box with two buttons, `yes` the default: question icon, application-modal.
+    // True when `yes` was chosen; closing the box answers `no`. Not pure, as informationBox.
+    virtual bool questionBox(QWidget* owner, const QString& caption, const QString& text,
+                             const QString& yes, const QString& no);
     // Save and open dialogs; an empty result means cancelled. filter is in Qt's form,
     // "Zentor Data File (*.zdf)".
     virtual QString saveFileName(QWidget* owner, const QString& filter,

@@ -414,6 +414,113 @@ private slots:
             qPrintable(
                 QStringLiteral("%1 in the chunks, %2 archived").arg(parsed).arg(tests.size())));
     }
+
+    // The console program killed with SIGKILL while the simulator holds a download in the
+    // middle; the next window on the same archive offers that run, and after Yes its text
+    // page and table are those of a window that received the same bytes and was not
+    // killed.
+    void killedConsoleIsRestoredAsItWas() {
+        const QString console = QStringLiteral(VORPANEL_BINARY_DIR "/src/app/vorpanel");
+        if (!QFileInfo(console).isExecutable()) {
+            QSKIP("the console program is not built in this build folder");
+        }
+        QTemporaryDir dir;
+        const std::string location = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
+        const std::string text = sim::fstDownloadText(200, 1);
+        const std::string held = text.substr(0, text.size() / 2);
+        QProcess sim;
+        // Silent for long after half the download: the kill comes in the middle of it.
+        const std::string device =
+            startSimulator(sim, {QStringLiteral("--fst"), QStringLiteral("--records"),
+                                 QStringLiteral("200"), QStringLiteral("--stall-after"),
+                                 QString::number(held.size()), QStringLiteral("600")});
+        QVERIFY(!device.empty());
+        const QString config = dir.filePath(QStringLiteral("config"));
+        QDir().mkpath(config + QStringLiteral("/Omberly"));
+        {
+            std::ofstream conf((config + QStringLiteral("/Omberly/Vorpanel.conf")).toStdString());
+            conf << "[General]\nCommPort=0\nFST=1\n\n[Ports]\nCOM1=" << device
+                 << "\n\n[Archive]\nDatabase=" << location << "\n";
+        }
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        program.setProcessEnvironment(env);
+        program.start(console, {});
+        QVERIFY(program.waitForStarted(10000));
+
+        // Everything before the stall is read and archived.
+        const auto sessionBytes = [&] {
+            std::string bytes;
+            auto store = openArchiveStore(location);
+            const auto sessions = store->sessions();
+            if (!sessions.empty()) {
+                for (const ArchiveChunk& c : store->sessionChunks(sessions.front().id)) {
+                    bytes += c.bytes;
+                }
+            }
+            return bytes;
+        };
+        bool reached = false;
+        for (int i = 0; i < 600 && !reached; ++i) {
+            QTest::qWait(100);
+            reached = QFileInfo::exists(QString::fromStdString(location)) &&
+                      sessionBytes().ends_with(held);
+        }
+        QVERIFY2(reached, qPrintable(program.readAllStandardError()));
+        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        sim.kill();
+        QVERIFY(sim.waitForFinished(10000));
+
+        // The records of the bytes before the stall.
+        std::size_t expected = 0;
+        {
+            auto parser = std::make_unique<Tparser_ParserData>();
+            parser->Grammar = kGrammarFst;
+            QVERIFY(ParserInitialise(*parser));
+            for (std::size_t at = 0; at < held.size(); at += 255) {
+                const std::string piece = held.substr(at, 255);
+                ParserFeedChunk(*parser, piece.data(), static_cast<uint16_t>(piece.size()),
+                                [&](ParserEvent e) { expected += e == ParserEvent::Record; });
+            }
+            ParserRelease(*parser);
+        }
+        QVERIFY(expected > 10);
+
+        // The window started next on the same archive, shown as the program shows it.
+        WindowFixture next([&](MemorySettingsStore& s) { s.write("Archive/Database", location); },
+                           true, VORPANEL_SOURCE_DIR "/data/lang.ini");
+        next.dialogs.questionAnswer = true;
+        next.window->show();
+        QTRY_COMPARE(next.dialogs.questions.size(), std::size_t{1});
+        QCOMPARE(next.window->table().rowCount(), expected + 1); // and the header row
+
+        // A window that was not killed, given the same bytes.
+        QTemporaryDir other;
+        PseudoTerminal line;
+        WindowFixture kept(
+            [&](MemorySettingsStore& s) {
+                fstOnCom1(line.slavePath())(s);
+                s.write("Archive/Database",
+                        other.filePath(QStringLiteral("archive.sqlite")).toStdString());
+            },
+            false, VORPANEL_SOURCE_DIR "/data/lang.ini");
+        kept.window->FormShow();
+        {
+            std::jthread player([&] {
+                if (fstHandshake(line.master())) {
+                    writeAll(line.master(), held, 255);
+                }
+            });
+            QTRY_COMPARE_WITH_TIMEOUT(kept.window->table().rowCount(), expected + 1, 30000);
+        }
+        QCOMPARE(next.window->textPage().text(), kept.window->textPage().text());
+        QCOMPARE(next.window->table().toRows(), kept.window->table().toRows());
+    }
 };
 
 QTEST_MAIN(ArchiveE2eTest)

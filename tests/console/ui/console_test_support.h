@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vorpanel::test {
@@ -39,6 +40,15 @@ public:
     }
     void informationBox(QWidget*, const QString& caption, const QString& text) override {
         information.push_back({true, caption, text});
+    }
+    bool questionBox(QWidget* owner, const QString& caption, const QString& text,
+                     const QString& yes, const QString& no) override {
+        questions.push_back({owner != nullptr, caption, text});
+        answers.push_back({yes, no});
+        if (onQuestion) {
+            onQuestion();
+        }
+        return questionAnswer;
     }
     QString saveFileName(QWidget*, const QString& filter, const QString& suffix,
                          const QString&) override {
@@ -71,6 +81,10 @@ public:
 
     std::vector<RecordedBox> boxes;
     std::vector<RecordedBox> information;
+    std::vector<RecordedBox> questions;
+    std::vector<std::pair<QString, QString>> answers; // the buttons of each question
+    bool questionAnswer = false;                      // true: the first button
+    std::function<void()> onQuestion;
     std::deque<QString> fileNames; // answers of the file dialogs; empty: cancelled
     QString lastFilter;
     QString lastSuffix;
