@@ -33,13 +33,25 @@ std::string langFile() {
     return std::string(VORPANEL_SOURCE_DIR) + "/data/lang.ini";
 }
 
-// What a live window receives: its settings and the instrument's side of the line (run on
-// a thread of its own), and when the window has shown all of it.
+// What a live window receives: its settings, the instrument's side of the line (run on a
+// thread of its own) and every byte the window reads from it.
 struct Session {
     std::function<void(MemorySettingsStore&, const std::string& device)> settings;
     std::function<void(int master)> instrument;
-    std::function<bool(TfMain&)> shown;
+    std::string sent;
+    std::size_t tableRows = 2; // the header and one empty row
 };
+
+// The bytes of a run's archived reads, in order. The archive hook stores a read before
+// the window's handler shows it, in the same hand-off: once every byte sent is here, the
+// window has shown all of it (the FST's records come in hand-offs of their own).
+std::string archivedBytes(const std::string& location, const std::string& session) {
+    std::string bytes;
+    for (const auto& c : archive::openArchiveStore(location)->sessionChunks(session)) {
+        bytes += c.bytes;
+    }
+    return bytes;
+}
 
 const std::string& ivText() {
     static const std::string text = sim::ivPrintoutText(sim::IvForm::SingleTest, 3, 7) + "\r\n" +
@@ -66,8 +78,7 @@ const std::string& fstTestText() {
 
 Session asivSession() {
     return {[](MemorySettingsStore& s, const std::string& device) { ivOnCom1(device)(s); },
-            [](int master) { writeAll(master, ivText(), 33); },
-            [](TfMain& w) { return w.textPage().text() == ivText(); }};
+            [](int master) { writeAll(master, ivText(), 33); }, ivText()};
 }
 
 Session fstMemorySession() {
@@ -77,7 +88,7 @@ Session fstMemorySession() {
                     writeAll(master, fstText(), 50);
                 }
             },
-            [](TfMain& w) { return w.table().rowCount() == 41; }};
+            "Running\n" + fstText(), 41};
 }
 
 Session fstTestSession() {
@@ -85,11 +96,7 @@ Session fstTestSession() {
                 ivOnCom1(device)(s);
                 s.write("FST", "2");
             },
-            [](int master) { writeAll(master, fstTestText(), 21); },
-            [](TfMain& w) {
-                // Every printout has been laid out: the page holds the last test's number.
-                return !w.textPage().empty() && w.textPage().lineCount() > 20 && w.linkConnected();
-            }};
+            [](int master) { writeAll(master, fstTestText(), 21); }, fstTestText()};
 }
 
 } // namespace
@@ -152,11 +159,10 @@ void RestoreSessionTest::yesRebuildsThePagesAsTheyWere() {
     TfMain& first = *a->window;
     {
         std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_VERIFY_WITH_TIMEOUT(session.shown(first), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, first.archive()->sessionId()),
+                                  session.sent, 30000);
+        QTRY_COMPARE(first.table().rowCount(), session.tableRows);
     }
-    // For the printouts, what came in the last read is laid out: wait for the archive too.
-    QVERIFY(first.archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
-                                                 std::chrono::seconds(30)));
     first.refreshDisplay();
     QVERIFY(!first.textPage().empty());
 
@@ -207,17 +213,19 @@ void RestoreSessionTest::twoCapturesOfTwoModes() {
         QTRY_COMPARE_WITH_TIMEOUT(first.textPage().text(), ivText(), 30000);
     }
     first.rbFST_MEM->setChecked(true); // the mode switch starts the FST's link
-    QTRY_VERIFY(first.AsFST().GetActive());
+    // The FST's link has the line open: nothing the instrument sends now is lost (what a
+    // pseudo-terminal receives while nobody holds its other end is).
+    QTRY_VERIFY(first.AsFST().GetActive() && first.linkConnected());
     {
         std::jthread instrument([&] {
             if (fstHandshake(line.master())) {
                 writeAll(line.master(), fstText(), 50);
             }
         });
-        QTRY_COMPARE_WITH_TIMEOUT(first.table().rowCount(), std::size_t{41}, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, first.archive()->sessionId()),
+                                  ivText() + "Running\n" + fstText(), 30000);
     }
-    QVERIFY(first.archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
-                                                 std::chrono::seconds(30)));
+    QTRY_COMPARE(first.table().rowCount(), std::size_t{41});
     first.refreshDisplay();
     auto store = archive::openArchiveStore(location);
     std::set<std::string> captures;
@@ -241,10 +249,10 @@ void RestoreSessionTest::noLeavesThePagesEmpty() {
     auto a = live(line, location, session);
     {
         std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_VERIFY_WITH_TIMEOUT(session.shown(*a->window), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
+                                  session.sent, 30000);
+        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
     }
-    QVERIFY(a->window->archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
-                                                      std::chrono::seconds(30)));
     auto b = restart(location, false);
     b->window->offerRestore();
     QCOMPARE(b->dialogs.questions.size(), std::size_t{1});
@@ -265,7 +273,9 @@ void RestoreSessionTest::normallyEndedRunIsNotOffered() {
         const Session session = asivSession();
         auto a = live(line, location, session);
         std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_VERIFY_WITH_TIMEOUT(session.shown(*a->window), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
+                                  session.sent, 30000);
+        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
     } // the window closes: its run ends normally
     auto store = archive::openArchiveStore(location);
     const auto sessions = store->sessions();
@@ -288,10 +298,10 @@ void RestoreSessionTest::offeredOnShowBeforeTheLinkStarts() {
     auto a = live(line, location, session);
     {
         std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_VERIFY_WITH_TIMEOUT(session.shown(*a->window), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
+                                  session.sent, 30000);
+        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
     }
-    QVERIFY(a->window->archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
-                                                      std::chrono::seconds(30)));
     auto b = restart(location, true);
     std::size_t opensBeforeOffer = 99;
     b->dialogs.onQuestion = [&] { opensBeforeOffer = b->opener.opened().size(); };
