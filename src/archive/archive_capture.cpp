@@ -20,6 +20,16 @@ ArchiveTime timeOf(const p_dt& t) {
     return {t.Second, t.Minute, t.Hour, t.Day, t.Month, t.Year};
 }
 
+void setText(TText& field, const std::optional<std::string>& utf8) {
+    if (utf8) {
+        field.assign(utf8ToCp1250Lossy(*utf8));
+    }
+}
+
+p_dt dtOf(const ArchiveTime& t) {
+    return {t.second, t.minute, t.hour, t.day, t.month, t.year};
+}
+
 // The fields both instruments' records have, under the same names.
 template <typename Record>
 ArchiveTest commonFieldsOf(const Record& r, Grammar grammar, const std::string& download,
@@ -35,6 +45,16 @@ ArchiveTest commonFieldsOf(const Record& r, Grammar grammar, const std::string& 
     t.testType = textOf(r.TestType);
     t.result = r.Result;
     return t;
+}
+
+// The same fields the other way.
+template <typename Record> void setCommonFields(Record& r, const ArchiveTest& t) {
+    r.SerialNumber = t.serial;
+    r.TestNumber = t.testNumber;
+    r.RecordKind = static_cast<uint8_t>(t.recordKind);
+    r.TestTime = dtOf(t.testTime);
+    setText(r.TestType, t.testType);
+    r.Result = static_cast<float>(t.result);
 }
 
 } // namespace
@@ -70,6 +90,41 @@ ArchiveTest archiveTestOf(const TASIVData& r, const std::string& download, int p
     t.calibrationTime = timeOf(r.CalibrationTime);
     t.blankTime = timeOf(r.BlankTime);
     return t;
+}
+
+TData recordOf(const ArchiveTest& t) {
+    TData data;
+    if (t.grammar == Grammar::Fst) {
+        TASFSTData& r = data.Fst;
+        setCommonFields(r, t);
+        setText(r.Protocol, t.protocol);
+        setText(r.TestStatus, t.testStatus);
+        setText(r.ResultText, t.resultText);
+        r.TestsCount = t.testsCount;
+        r.Column3 = t.column3;
+        r.TestsTotal = static_cast<uint16_t>(t.testsTotal);
+        r.RecordsReceived = static_cast<uint16_t>(t.recordsReceived);
+        return data;
+    }
+    TASIVData& r = data.Iv;
+    setCommonFields(r, t);
+    setText(r.Version, t.version);
+    setText(r.SubjectId, t.subjectId);
+    setText(r.OperatorId, t.operatorId);
+    setText(r.TestPlace, t.testPlace);
+    setText(r.Witness, t.witness);
+    setText(r.Other, t.other);
+    setText(r.ErrorText, t.errorText);
+    r.Temperature = t.temperature;
+    r.ErrorTemperature = t.errorTemperature;
+    r.CalibrationValue = static_cast<float>(t.calibrationValue);
+    r.BlankValue = static_cast<float>(t.blankValue);
+    r.BreathVolume = static_cast<float>(t.breathVolume);
+    r.BreathTime = static_cast<float>(t.breathTime);
+    r.HeaderValue = static_cast<float>(t.headerValue);
+    r.CalibrationTime = dtOf(t.calibrationTime);
+    r.BlankTime = dtOf(t.blankTime);
+    return data;
 }
 
 ArchiveCapture::ArchiveCapture(std::string session) : session_(std::move(session)) {}

@@ -34,6 +34,10 @@ struct CaptureLink {
 ArchiveTest archiveTestOf(const TASFSTData& record, const std::string& download, int position);
 ArchiveTest archiveTestOf(const TASIVData& record, const std::string& download, int position);
 
+// The other way: an archived test as the parsed record it came from, in its grammar's half
+// of TData (texts back in Windows-1250, a character the code page lacks as '?').
+TData recordOf(const ArchiveTest& test);
+
 class ArchiveCapture {
 public:
     // session: the console run (ArchiveSession id); empty for imports.

@@ -260,63 +260,9 @@ int runImport(const Options& o) {
     return 0;
 }
 
-std::string toCp1250(const std::optional<std::string>& utf8) {
-    return utf8 ? utf8ToCp1250(*utf8).value_or(*utf8) : std::string();
-}
-
-void setText(TText& field, const std::optional<std::string>& utf8) {
-    if (utf8) {
-        field.assign(toCp1250(utf8));
-    }
-}
-
-p_dt dtOf(const ArchiveTime& t) {
-    return {t.second, t.minute, t.hour, t.day, t.month, t.year};
-}
-
 // The test as the record `vorpanel-cli records` prints, with the archive's own fields.
 std::string testJson(const ArchiveTest& t) {
-    TData data;
-    if (t.grammar == Grammar::Fst) {
-        TASFSTData& r = data.Fst;
-        setText(r.Protocol, t.protocol);
-        setText(r.TestType, t.testType);
-        setText(r.TestStatus, t.testStatus);
-        setText(r.ResultText, t.resultText);
-        r.TestsCount = t.testsCount;
-        r.SerialNumber = t.serial;
-        r.TestNumber = t.testNumber;
-        r.Column3 = t.column3;
-        r.TestTime = dtOf(t.testTime);
-        r.Result = static_cast<float>(t.result);
-        r.TestsTotal = static_cast<uint16_t>(t.testsTotal);
-        r.RecordsReceived = static_cast<uint16_t>(t.recordsReceived);
-        r.RecordKind = static_cast<uint8_t>(t.recordKind);
-    } else {
-        TASIVData& r = data.Iv;
-        setText(r.Version, t.version);
-        setText(r.TestType, t.testType);
-        setText(r.SubjectId, t.subjectId);
-        setText(r.OperatorId, t.operatorId);
-        setText(r.TestPlace, t.testPlace);
-        setText(r.Witness, t.witness);
-        setText(r.Other, t.other);
-        setText(r.ErrorText, t.errorText);
-        r.SerialNumber = t.serial;
-        r.TestNumber = t.testNumber;
-        r.Temperature = t.temperature;
-        r.ErrorTemperature = t.errorTemperature;
-        r.CalibrationValue = static_cast<float>(t.calibrationValue);
-        r.BlankValue = static_cast<float>(t.blankValue);
-        r.Result = static_cast<float>(t.result);
-        r.BreathVolume = static_cast<float>(t.breathVolume);
-        r.BreathTime = static_cast<float>(t.breathTime);
-        r.HeaderValue = static_cast<float>(t.headerValue);
-        r.CalibrationTime = dtOf(t.calibrationTime);
-        r.BlankTime = dtOf(t.blankTime);
-        r.TestTime = dtOf(t.testTime);
-        r.RecordKind = static_cast<uint8_t>(t.recordKind);
-    }
+    const TData data = recordOf(t);
     std::string json = RecordJson(data, t.grammar == Grammar::Fst ? kGrammarFst : kGrammarIv);
     // The record's fields without the event name, then the archive's.
     static const std::string kEvent = "\"event\":\"record\",";

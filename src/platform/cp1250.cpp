@@ -110,21 +110,44 @@ std::string cp1250ToUtf8(std::string_view bytes) {
     return out;
 }
 
-std::optional<std::string> utf8ToCp1250(std::string_view utf8) {
-    std::string out;
+namespace {
+
+// Converts until a character fails; lossy, it becomes '?' and the conversion goes on
+// after its first byte, else the conversion stops there. True when nothing failed.
+bool convertUtf8(std::string_view utf8, std::string& out, bool lossy) {
     out.reserve(utf8.size());
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         const auto cp = nextCodePoint(utf8, pos);
-        if (!cp) {
-            return std::nullopt;
-        }
-        const auto byte = codePointToCp1250(*cp);
+        const auto byte = cp ? codePointToCp1250(*cp) : std::nullopt;
         if (!byte) {
-            return std::nullopt;
+            if (!lossy) {
+                return false;
+            }
+            out.push_back('?');
+            if (!cp) {
+                ++pos; // no valid sequence starts here: step over its first byte
+            }
+            continue;
         }
         out.push_back(static_cast<char>(*byte));
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> utf8ToCp1250(std::string_view utf8) {
+    std::string out;
+    if (!convertUtf8(utf8, out, false)) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::string utf8ToCp1250Lossy(std::string_view utf8) {
+    std::string out;
+    convertUtf8(utf8, out, true);
     return out;
 }
 

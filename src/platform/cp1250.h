@@ -22,4 +22,9 @@ std::string cp1250ToUtf8(std::string_view bytes);
 // character the code page cannot represent.
 std::optional<std::string> utf8ToCp1250(std::string_view utf8);
 
+// UTF-8 as Windows-1250 bytes, each character the code page cannot represent and each
+// byte that is no valid UTF-8 as '?'. Total, for texts that must be shown or written
+// whatever they hold.
+std::string utf8ToCp1250Lossy(std::string_view utf8);
+
 } // namespace vorpanel

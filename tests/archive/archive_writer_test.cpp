@@ -4,6 +4,7 @@
 
 #include "archive/archive_capture.h"
 #include "archive/archive_writer.h"
+#include "devicelink/parser_json.h"
 #include "platform/cp1250.h"
 #include "sim/fst_download.h"
 #include "sim/iv_printout.h"
@@ -327,6 +328,58 @@ TEST(ArchiveCapture, FstRecordsHandedOverAreStoredWithTheirDownload) {
     EXPECT_EQ(downloads[0].device, "/dev/ttyUSB0");
     EXPECT_EQ(downloads[0].capture, captureId);
     EXPECT_EQ(store->chunks(captureId).size(), 1u);
+}
+
+// recordOf gives back every field archiveTestOf took, for both instruments' records.
+TEST(ArchiveCapture, AnArchivedTestGivesBackTheRecordItCameFrom) {
+    TData fst;
+    fst.Fst.SerialNumber = 77;
+    fst.Fst.Protocol.assign("PROTO");
+    fst.Fst.TestType.assign("Pasywny");
+    fst.Fst.TestStatus.assign("Operator Abort");
+    fst.Fst.ResultText.assign("Pozitivn\xED");
+    fst.Fst.TestNumber = 12;
+    fst.Fst.Column3 = 3;
+    fst.Fst.TestTime = {5, 4, 3, 2, 1, 24};
+    fst.Fst.Result = 0.125f;
+    fst.Fst.TestsTotal = 2;
+    fst.Fst.TestsCount = 2;
+    fst.Fst.RecordsReceived = 1;
+    fst.Fst.RecordKind = 5;
+    EXPECT_EQ(RecordJson(recordOf(archiveTestOf(fst.Fst, "d", 1)), kGrammarFst),
+              RecordJson(fst, kGrammarFst));
+
+    TData iv;
+    iv.Iv.Version.assign("V 1.2");
+    iv.Iv.TestType.assign("Test");
+    iv.Iv.SubjectId.assign("Kowalski");
+    iv.Iv.OperatorId.assign("Nowak");
+    iv.Iv.TestPlace.assign("\xA3\xF3\x64\x9F"); // Łódź
+    iv.Iv.Witness.assign("W");
+    iv.Iv.Other.assign("O");
+    iv.Iv.ErrorText.assign("E");
+    iv.Iv.SerialNumber = 4321;
+    iv.Iv.TestNumber = 8;
+    iv.Iv.Temperature = 34;
+    iv.Iv.ErrorTemperature = 1;
+    iv.Iv.CalibrationValue = 0.08f;
+    iv.Iv.BlankValue = 0.001f;
+    iv.Iv.Result = 0.5f;
+    iv.Iv.BreathVolume = 1.5f;
+    iv.Iv.BreathTime = 4.25f;
+    iv.Iv.HeaderValue = 2.0f;
+    iv.Iv.CalibrationTime = {1, 2, 3, 4, 5, 6};
+    iv.Iv.BlankTime = {7, 8, 9, 10, 11, 12};
+    iv.Iv.TestTime = {13, 14, 15, 16, 12, 24};
+    iv.Iv.RecordKind = 2;
+    EXPECT_EQ(RecordJson(recordOf(archiveTestOf(iv.Iv, "d", 1)), kGrammarIv),
+              RecordJson(iv, kGrammarIv));
+
+    // A text the code page cannot hold (put into the archive by other means) comes back
+    // with '?' for what it lacks.
+    ArchiveTest foreign = archiveTestOf(iv.Iv, "d", 1);
+    foreign.subjectId = "Łódź 日本";
+    EXPECT_EQ(recordOf(foreign).Iv.SubjectId.view(), "\xA3\xF3\x64\x9F ??");
 }
 
 TEST(ArchiveCapture, IvPrintoutsOfAllFourFormsAreStoredWithTheirFields) {

@@ -35,5 +35,26 @@ TEST(Cp1250, RejectsWhatTheCodePageCannotHold) {
     EXPECT_FALSE(utf8ToCp1250("\xC0\xAF").has_value()); // overlong form
 }
 
+TEST(Cp1250, LossyConversionMarksEachCharacterItCannotHoldWithAQuestionMark) {
+    struct Case {
+        const char* utf8;
+        std::string cp1250;
+    };
+    const Case cases[] = {
+        {"Pamięć", "Pami\xEA\xE6"}, // all of it fits
+        {"日本", "??"},             // one mark a character, not a byte
+        {"a\U0001F600b", "a?b"},    // outside the BMP: still one
+        {"x\xE2\x82", "x??"},       // a truncated sequence: each byte
+        {"\xC0\xAF", "??"},         // an overlong form
+        {"\xFFok", "?ok"},          // a byte no sequence starts with
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(utf8ToCp1250Lossy(c.utf8), c.cp1250) << c.utf8;
+        EXPECT_EQ(utf8ToCp1250(c.utf8).has_value(), c.cp1250.find('?') == std::string::npos)
+            << c.utf8;
+    }
+}
+
 } // namespace
 } // namespace vorpanel

@@ -1,6 +1,7 @@
 #include "console/logic/archive_record.h"
 
 #include "console/logic/archive_rows.h"
+#include "platform/cp1250.h"
 
 #include <cstdio>
 
@@ -42,7 +43,7 @@ std::string archiveRecordText(const archive::ArchiveTest& test, const ArchivePag
         }
     };
     const auto text = [](const std::optional<std::string>& v) {
-        return v ? archiveTextToCp1250(*v) : std::string();
+        return v ? utf8ToCp1250Lossy(*v) : std::string();
     };
     const TableRow row = archiveRow(test, fst, format);
     const auto headers = archiveHeaders(fst, texts.columns);

@@ -14,48 +14,10 @@ FstTime fstTimeOf(const archive::ArchiveTime& t) {
 }
 
 std::string cp1250Of(const std::optional<std::string>& utf8) {
-    return utf8 ? archiveTextToCp1250(*utf8) : std::string();
-}
-
-// Decodes one UTF-8 sequence at `i` and steps over it; nothing for a malformed one.
-std::optional<char32_t> nextCodePoint(const std::string& s, std::size_t& i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    const std::size_t extra = lead < 0x80           ? 0
-                              : (lead >> 5) == 0x6  ? 1
-                              : (lead >> 4) == 0xE  ? 2
-                              : (lead >> 3) == 0x1E ? 3
-                                                    : 4;
-    if (extra == 4 || i + extra >= s.size() + (extra == 0 ? 1 : 0)) {
-        ++i;
-        return std::nullopt;
-    }
-    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return std::nullopt;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
+    return utf8 ? utf8ToCp1250Lossy(*utf8) : std::string();
 }
 
 } // namespace
-
-std::string archiveTextToCp1250(const std::string& utf8) {
-    if (auto whole = utf8ToCp1250(utf8)) {
-        return *whole;
-    }
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto cp = nextCodePoint(utf8, i);
-        const auto b = cp ? codePointToCp1250(*cp) : std::nullopt;
-        out += b ? static_cast<char>(*b) : '?';
-    }
-    return out;
-}
 
 std::array<std::string, kArchiveColumnCount> archiveHeaders(const FstTexts& fst,
                                                             const ArchiveColumnTexts& more) {

@@ -41,9 +41,6 @@ TableRows archiveTableRows(const std::vector<archive::ArchiveTest>& tests, const
 // and download's times as dates, as in the FST table's workbook.
 SheetValues archiveSheetValues(const std::vector<archive::ArchiveTest>& tests);
 
-// An archive text (UTF-8) as Windows-1250; a character the code page lacks becomes '?'.
-std::string archiveTextToCp1250(const std::string& utf8);
-
 // "2024-05-01T10:00:00Z" (UTC) in local time through the regional format; the text as
 // it is when it is no such time.
 std::string localTimeText(const std::string& utcIso, const RegionalFormat& format);
