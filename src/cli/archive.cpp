@@ -66,13 +66,18 @@ Grammar grammarOf(const std::string& value) {
     return *grammar;
 }
 
-int32_t serialOf(const std::string& value) {
-    int32_t serial = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), serial);
+// The whole of value as a number of type T; what the option needs, told otherwise.
+template <typename T> T numberOf(const std::string& value, const char* needs) {
+    T number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size() || value.empty()) {
-        throw UsageError("--serial needs a number, not '" + value + "'");
+        throw UsageError(std::string(needs) + ", not '" + value + "'");
     }
-    return serial;
+    return number;
+}
+
+int32_t serialOf(const std::string& value) {
+    return numberOf<int32_t>(value, "--serial needs a number");
 }
 
 // ISO dates only: the same text the archive compares with.
@@ -94,12 +99,7 @@ std::string dateOf(const std::string& option, const std::string& value) {
 }
 
 double resultOf(const std::string& value) {
-    double result = 0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
-    if (error != std::errc() || end != value.data() + value.size() || value.empty()) {
-        throw UsageError("--at-least needs a number such as 0.25, not '" + value + "'");
-    }
-    return result;
+    return numberOf<double>(value, "--at-least needs a number such as 0.25");
 }
 
 ArchiveResult resultSignOf(const std::string& value) {
