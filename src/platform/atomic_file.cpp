@@ -13,8 +13,9 @@ namespace vorpanel {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& action, const std::filesystem::path& path) {
-    throw FileError(error, action, path);
+[[noreturn]] void fail(int error, const std::string& action, const std::filesystem::path& path,
+                       FileAccess access = FileAccess::Write) {
+    throw FileError(error, action, path, access);
 }
 
 class FileDescriptor {
@@ -78,21 +79,22 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 
 } // namespace
 
-FileError::FileError(int error, const std::string& action, std::filesystem::path path)
+FileError::FileError(int error, const std::string& action, std::filesystem::path path,
+                     FileAccess access)
     : std::system_error(error, std::generic_category(), action + " '" + path.string() + "'"),
-      path_(std::move(path)) {}
+      path_(std::move(path)), access_(access) {}
 
 std::string readFileBytes(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        fail(errno, "cannot open", path);
+        fail(errno, "cannot open", path, FileAccess::Read);
     }
     struct stat info {};
     if (::fstat(file.get(), &info) != 0) {
-        fail(errno, "cannot read", path);
+        fail(errno, "cannot read", path, FileAccess::Read);
     }
     if (S_ISDIR(info.st_mode)) {
-        fail(EISDIR, "cannot read", path);
+        fail(EISDIR, "cannot read", path, FileAccess::Read);
     }
     std::string bytes;
     if (S_ISREG(info.st_mode) && info.st_size > 0) {
@@ -105,7 +107,7 @@ std::string readFileBytes(const std::filesystem::path& path) {
             if (errno == EINTR) {
                 continue;
             }
-            fail(errno, "cannot read", path);
+            fail(errno, "cannot read", path, FileAccess::Read);
         }
         if (got == 0) {
             break;

@@ -9,15 +9,21 @@
 
 namespace vorpanel {
 
+// Whether a failed file was being read or written: the operator is told which.
+enum class FileAccess { Read, Write };
+
 // A file that could not be read or written. what() names the file and the system's reason;
 // path() is the file as the caller named it, code() the system's error.
 class FileError : public std::system_error {
 public:
-    FileError(int error, const std::string& action, std::filesystem::path path);
+    FileError(int error, const std::string& action, std::filesystem::path path,
+              FileAccess access = FileAccess::Write);
     const std::filesystem::path& path() const { return path_; }
+    FileAccess access() const { return access_; }
 
 private:
     std::filesystem::path path_;
+    FileAccess access_;
 };
 
 // The whole content of a file. Throws FileError when it cannot be opened or read (a missing

@@ -33,11 +33,15 @@ PortOpenHints portOpenHints(const LanguageTexts& texts) {
 
 namespace {
 
-std::string reasonOf(std::error_code code, const LanguageTexts& texts) {
+std::string reasonOf(std::error_code code, FileAccess access, const LanguageTexts& texts) {
     switch (code.value()) {
     case ENOENT:
+        // A file being read is missing itself; one being written misses its folder.
+        return texts.text(access == FileAccess::Read ? 478 : 407);
     case ENOTDIR:
         return texts.text(407);
+    case EISDIR:
+        return texts.text(479);
     case EACCES:
     case EPERM:
         return texts.text(408);
@@ -58,14 +62,16 @@ std::string errorText(const std::exception& error, const LanguageTexts& texts) {
     if (const auto* file = dynamic_cast<const FileError*>(&error)) {
         const std::string name =
             utf8ToCp1250(file->path().string()).value_or(file->path().string());
-        return fillTemplate(texts.text(406), name, reasonOf(file->code(), texts));
+        return fillTemplate(texts.text(file->access() == FileAccess::Read ? 474 : 406), name,
+                            reasonOf(file->code(), file->access(), texts));
     }
     if (const auto* print = dynamic_cast<const PrintSettingsError*>(&error)) {
         const std::string name =
             utf8ToCp1250(print->file().string()).value_or(print->file().string());
         switch (print->kind()) {
         case PrintSettingsError::Kind::Unreadable:
-            return fillTemplate(texts.text(474), name, reasonOf(print->code(), texts));
+            return fillTemplate(texts.text(474), name,
+                                reasonOf(print->code(), FileAccess::Read, texts));
         case PrintSettingsError::Kind::NoSection:
             return fillTemplate(texts.text(475), name, kPrintSettingsSection);
         case PrintSettingsError::Kind::BadValue:

@@ -37,7 +37,9 @@ LanguageTexts someTexts() {
                           {"417", "remove %1"},
                           {"474", "read %1: %2."},
                           {"475", "%1 lacks %2."},
-                          {"476", "value %1 in %2."}});
+                          {"476", "value %1 in %2."},
+                          {"478", "no file"},
+                          {"479", "a folder"}});
 }
 
 struct Case {
@@ -58,6 +60,18 @@ TEST(ConsoleTexts, EachFailureHasItsText) {
          "save t.csv: full."},
         {"read-only", [] { return std::make_unique<FileError>(EROFS, "x", "t.csv"); },
          "save t.csv: read-only."},
+        {"file to read missing",
+         [] { return std::make_unique<FileError>(ENOENT, "x", "/a/t.txt", FileAccess::Read); },
+         "read /a/t.txt: no file."},
+        {"folder of the file to read missing",
+         [] { return std::make_unique<FileError>(ENOTDIR, "x", "/a/t.txt", FileAccess::Read); },
+         "read /a/t.txt: no folder."},
+        {"file to read unreadable",
+         [] { return std::make_unique<FileError>(EACCES, "x", "t.txt", FileAccess::Read); },
+         "read t.txt: no right."},
+        {"file to read is a folder",
+         [] { return std::make_unique<FileError>(EISDIR, "x", "t", FileAccess::Read); },
+         "read t: a folder."},
         {"rows",
          [] { return std::make_unique<WorkbookError>(WorkbookError::Reason::TooManyRows, ""); },
          "rows"},
@@ -86,7 +100,7 @@ TEST(ConsoleTexts, EachFailureHasItsText) {
              return std::make_unique<PrintSettingsError>(Kind::Unreadable, "/x/Vorpanel.ini", "",
                                                          gone);
          },
-         "read /x/Vorpanel.ini: no folder."},
+         "read /x/Vorpanel.ini: no file."},
         {"print section missing",
          [] { return std::make_unique<PrintSettingsError>(Kind::NoSection, "V.ini", ""); },
          "V.ini lacks PRINTSETTINGS."},
@@ -114,7 +128,7 @@ TEST(ConsoleTexts, LoadingPrintSettingsTellsWhichFileAndKey) {
         loadTablePrintSettings("/nonexistent-vorpanel/Vorpanel.ini");
         FAIL() << "loaded";
     } catch (const PrintSettingsError& error) {
-        EXPECT_EQ(errorText(error, texts), "read /nonexistent-vorpanel/Vorpanel.ini: no folder.");
+        EXPECT_EQ(errorText(error, texts), "read /nonexistent-vorpanel/Vorpanel.ini: no file.");
     }
     try {
         parsePrintSettings("[PRINTSETTINGS]\nBorders=round\n");

@@ -528,6 +528,14 @@ const std::vector<Row>& rows() {
              return b.box();
          },
          "Błąd", "Nieprawidłowy format pliku, lub plik został zmieniony!"},
+        {"box: a plain text file that does not exist opened",
+         [](Bench& b) {
+             b.withOpener({}, {});
+             b.dialogs().fileNames = {QString::fromStdString(b.file("absent.txt"))};
+             b.w().Otworz1->trigger();
+             return b.box();
+         },
+         "Błąd", "Nie można odczytać pliku {dir}/absent.txt: plik nie istnieje."},
         {"box: a data file saved into a missing folder",
          [](Bench& b) {
              b.withOpener({}, {});

@@ -190,14 +190,14 @@ void PrintTableSettingsTest::loadWithoutFileShowsErrorAndChangesNothing() {
                                    LanguageTexts({{"23", "B\xB3\xB9"
                                                          "d"},
                                                   {"474", "Nie mo\xBFna odczyta\xE6 pliku %1: %2."},
-                                                  {"407", "folder nie istnieje"}})));
+                                                  {"478", "plik nie istnieje"}})));
     QCOMPARE(settings.title, std::string("przed"));
     QCOMPARE(dialogs.errors.size(), std::size_t(1));
     QCOMPARE(dialogs.errors[0].first, QString::fromUtf8("Błąd"));
     QVERIFY(dialogs.errors[0].second.contains(QStringLiteral("Vorpanel.ini")));
     QVERIFY2(dialogs.errors[0].second.startsWith(QString::fromUtf8("Nie można odczytać pliku ")),
              qPrintable(dialogs.errors[0].second));
-    QVERIFY2(dialogs.errors[0].second.endsWith(QStringLiteral(": folder nie istnieje.")),
+    QVERIFY2(dialogs.errors[0].second.endsWith(QStringLiteral(": plik nie istnieje.")),
              qPrintable(dialogs.errors[0].second));
 }
 
