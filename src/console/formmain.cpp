@@ -794,9 +794,9 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
         connected_ = false;
     }
     updateStatus();
-    std::string boxText =
-        errorBoxText(Error, ErrorCode, ErrorCodeExt, slots_.PortOpenErrorText, failure,
-                     portOpenHints(readLanguageTexts(languageFile(), languageName_)));
+    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
+    std::string boxText = errorBoxText(linkErrorText(Error, texts), ErrorCode, ErrorCodeExt,
+                                       slots_.PortOpenErrorText, failure, portOpenHints(texts));
     FailureReaction reaction;
     if (Sender == &modeComponent()) {
         const LinkFailure kind = linkFailureOf(Error, ErrorCode);

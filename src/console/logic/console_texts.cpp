@@ -3,6 +3,7 @@
 #include "console/logic/settings.h"
 #include "console/logic/table_print_settings.h"
 #include "console/logic/xlsx_export.h"
+#include "devicelink/alcosensor_texts.h"
 #include "platform/atomic_file.h"
 #include "platform/cp1250.h"
 
@@ -103,6 +104,33 @@ std::string errorText(const std::exception& error, const LanguageTexts& texts) {
         }
     }
     return utf8ToCp1250(error.what()).value_or(error.what());
+}
+
+std::string linkErrorText(std::string_view error, const LanguageTexts& texts) {
+    // A language file without the text keeps the link's own words rather than none.
+    const auto inLanguage = [&](int number, std::string_view named) {
+        const std::string text = texts.text(number);
+        return text.empty() ? std::string(error) : fillTemplate(text, named);
+    };
+    const std::string_view disconnected = kTextDisconnected;
+    if (error.substr(0, disconnected.size()) == disconnected && error.ends_with('!')) {
+        return inLanguage(
+            480, error.substr(disconnected.size(), error.size() - disconnected.size() - 1));
+    }
+    const std::string_view file = kTextFileOpenFailed;
+    if (error.substr(0, file.size()) == file) {
+        return inLanguage(484, error.substr(file.size()));
+    }
+    if (error == kTextTimeoutsRejected) {
+        return inLanguage(481, {});
+    }
+    if (error == kTextLineStateRejected) {
+        return inLanguage(482, {});
+    }
+    if (error == kTextUnknownHandlerError) {
+        return inLanguage(483, {});
+    }
+    return std::string(error);
 }
 
 } // namespace vorpanel

@@ -1,7 +1,7 @@
 #pragma once
 // Texts of the console in the current language that no window table carries: the hints of a
 // failed port open, and the messages of a file, workbook or setting that cannot be written.
-// Numbers 400 to 417 and 473 to 476 of the language file; "%1" and "%2" stand for what the
+// Numbers 400 to 417, 473 to 484 of the language file; "%1" and "%2" stand for what the
 // message names.
 
 #include "lang/langfile.h"
@@ -26,5 +26,10 @@ PortOpenHints portOpenHints(const LanguageTexts& texts);
 // print settings that cannot be loaded.
 // An exception of another kind keeps its own text. Windows-1250.
 std::string errorText(const std::exception& error, const LanguageTexts& texts);
+
+// The device link's own messages (a disconnect, refused time-outs or line settings, a file
+// that cannot be opened, a handler's unknown error) in the current language; any other text,
+// such as a parser's or a handler's own, as it is. Windows-1250.
+std::string linkErrorText(std::string_view error, const LanguageTexts& texts);
 
 } // namespace vorpanel

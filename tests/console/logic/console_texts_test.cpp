@@ -5,6 +5,7 @@
 #include "console/logic/settings.h"
 #include "console/logic/table_print_settings.h"
 #include "console/logic/xlsx_export.h"
+#include "devicelink/alcosensor_texts.h"
 #include "platform/atomic_file.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,12 @@ LanguageTexts someTexts() {
                           {"475", "%1 lacks %2."},
                           {"476", "value %1 in %2."},
                           {"478", "no file"},
-                          {"479", "a folder"}});
+                          {"479", "a folder"},
+                          {"480", "gone from COM%1"},
+                          {"481", "time-outs"},
+                          {"482", "line"},
+                          {"483", "unknown"},
+                          {"484", "no file %1"}});
 }
 
 struct Case {
@@ -113,6 +119,27 @@ TEST(ConsoleTexts, EachFailureHasItsText) {
     const LanguageTexts texts = someTexts();
     for (const Case& c : cases) {
         EXPECT_EQ(errorText(*c.make(), texts), c.expected) << c.name;
+    }
+}
+
+TEST(ConsoleTexts, TheLinksOwnMessagesInTheLanguage) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {disconnectedText(3), "gone from COM3"},
+        {disconnectedText(12), "gone from COM12"},
+        {kTextTimeoutsRejected, "time-outs"},
+        {kTextLineStateRejected, "line"},
+        {kTextUnknownHandlerError, "unknown"},
+        {fileOpenFailedText("/a/b.txt"), "no file /a/b.txt"},
+        // A parser's or a handler's own text is not the link's.
+        {"Niepoprawny rekord", "Niepoprawny rekord"},
+        {std::string(kTextDisconnected) + "3", std::string(kTextDisconnected) + "3"},
+        {"", ""},
+    };
+    const LanguageTexts texts = someTexts();
+    for (const auto& [error, expected] : cases) {
+        EXPECT_EQ(linkErrorText(error, texts), expected) << error;
+        // A language file without the texts: the link's own words.
+        EXPECT_EQ(linkErrorText(error, LanguageTexts()), error) << error;
     }
 }
 

@@ -48,6 +48,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTest>
 #include <QTranslator>
@@ -284,6 +285,15 @@ bool qtSpeaks(const std::string& code) {
     return translated > 0 || code == "en";
 }
 
+// The link states seen, by number, for a failure's message.
+QString stateNames(const std::vector<LinkState>& states) {
+    QStringList names;
+    for (const LinkState state : states) {
+        names << QString::number(static_cast<int>(state));
+    }
+    return QStringLiteral("states seen: ") + names.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 class LanguageWalkTest : public QObject {
@@ -467,17 +477,22 @@ private slots:
             return dialog.result();
         };
         const std::size_t boxesBefore = f.dialogs.boxes.size();
+        const std::size_t statesBeforeClock = states.size();
         w.FSTzmianadatyiczasu1Click();
         QVERIFY(clockShown);
         QVERIFY2(f.dialogs.boxes.size() > boxesBefore, "the clock dialog showed no box");
         QVERIFY(f.dialogs.boxes[boxesBefore].text.contains(
             QStringLiteral("/dev/serial/by-id/usb-vorpanel-walk-gone")));
         QTRY_VERIFY_WITH_TIMEOUT(w.AsFST().GetActive(), 20000);
+        // The hang-up must meet a port the link has open again, not one it is still opening.
+        QTRY_VERIFY_WITH_TIMEOUT(std::find(states.begin() + statesBeforeClock, states.end(),
+                                           LinkState::Waiting) != states.end(),
+                                 20000);
 
         // The line hangs up: the device is gone and watched for.
         line.closeMaster();
-        QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Reconnecting) || saw(LinkState::Disconnected),
-                                 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(saw(LinkState::Reconnecting) || saw(LinkState::Disconnected),
+                                  qPrintable(stateNames(states)), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.boxes.size() > boxesBefore + 1, 30000);
         collectStatus(w, texts);
         collectBoxes(f.dialogs, texts);
