@@ -9,8 +9,11 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 
 #include <deque>
@@ -228,5 +231,27 @@ struct WindowFixture {
     QtDispatcher dispatcher;
     std::unique_ptr<TfMain> window;
 };
+
+// The room the style leaves for a header's text in a section `width` wide when the section
+// carries the sort indicator (the column the table is sorted by).
+inline int sortedHeaderLabelWidth(QHeaderView* header, int width) {
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.state |= QStyle::State_Horizontal;
+    option.orientation = Qt::Horizontal;
+    option.sortIndicator = QStyleOptionHeader::SortDown;
+    option.rect = QRect(0, 0, width, header->height());
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+}
+
+// Bytes of an FST download up to and including its `records`-th record line.
+inline std::size_t bytesThroughRecord(const std::string& download, int records) {
+    std::size_t at = download.find("I,S,I,S,D,T,F,D,T,F,S\n");
+    at = download.find('\n', at);
+    for (int i = 0; i < records; ++i) {
+        at = download.find('\n', at + 1);
+    }
+    return at + 1;
+}
 
 } // namespace vorpanel::test

@@ -59,16 +59,6 @@ int countOf(const std::string& text, std::string_view what) {
     return n;
 }
 
-// Bytes of the download up to and including its `records`-th record line.
-std::size_t bytesThroughRecord(const std::string& download, int records) {
-    std::size_t at = download.find("I,S,I,S,D,T,F,D,T,F,S\n");
-    at = download.find('\n', at);
-    for (int i = 0; i < records; ++i) {
-        at = download.find('\n', at + 1);
-    }
-    return at + 1;
-}
-
 QString u(const char* text) {
     return QString::fromUtf8(text);
 }

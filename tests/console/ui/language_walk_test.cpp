@@ -204,16 +204,6 @@ void collectBoxes(const RecordingDialogs& dialogs, std::vector<std::pair<QString
     }
 }
 
-// Bytes of an FST download up to and including its `records`-th record line.
-std::size_t bytesThroughRecord(const std::string& download, int records) {
-    std::size_t at = download.find("I,S,I,S,D,T,F,D,T,F,S\n");
-    at = download.find('\n', at);
-    for (int i = 0; i < records; ++i) {
-        at = download.find('\n', at + 1);
-    }
-    return at + 1;
-}
-
 // The window in `language` with its archive in `archive`.
 std::function<void(MemorySettingsStore&)> inLanguage(const std::string& language,
                                                      const std::string& archive) {

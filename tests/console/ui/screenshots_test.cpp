@@ -84,18 +84,6 @@ QString scaleSuffix(const QWidget& widget) {
     return ratio > 1.0 ? QStringLiteral("-%1").arg(qRound(ratio * 100)) : QString();
 }
 
-// The room the style leaves for a header's text in a section `width` wide when the section
-// carries the sort indicator (the column the table is sorted by).
-int sortedHeaderLabelWidth(QHeaderView* header, int width) {
-    QStyleOptionHeader option;
-    option.initFrom(header);
-    option.state |= QStyle::State_Horizontal;
-    option.orientation = Qt::Horizontal;
-    option.sortIndicator = QStyleOptionHeader::SortDown;
-    option.rect = QRect(0, 0, width, header->height());
-    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
-}
-
 // What must show whole in the table: every bold header (also beside the sort indicator),
 // and the cells of the serial number, the test number and the date with its time (the
 // other columns grow to their first rows' content once, as the download starts).

@@ -41,18 +41,6 @@ TASFSTData record(int testNumber, const char* protocol) {
     return d;
 }
 
-// The room the style leaves for a header's text in a section `width` wide when the section
-// carries the sort indicator (the column the table is sorted by).
-int sortedHeaderLabelWidth(QHeaderView* header, int width) {
-    QStyleOptionHeader option;
-    option.initFrom(header);
-    option.state |= QStyle::State_Horizontal;
-    option.orientation = Qt::Horizontal;
-    option.sortIndicator = QStyleOptionHeader::SortDown;
-    option.rect = QRect(0, 0, width, header->height());
-    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
-}
-
 void setLanguage(MemorySettingsStore& s, const std::string& name) {
     s.write("Jezyk", name);
 }
