@@ -188,9 +188,21 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
         connect(box, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
         return box;
     };
-    auto group = [](const QString& title, const QString& name) {
+    // A titled group of form rows; a row without a label spans the form (a check box).
+    struct Row {
+        QString label;
+        QWidget* field;
+    };
+    auto group = [](const QString& title, const QString& name, std::initializer_list<Row> rows) {
         auto* box = new QGroupBox(title);
         box->setObjectName(name);
+        auto* form = new QFormLayout(box);
+        for (const Row& row : rows) {
+            if (row.label.isEmpty())
+                form->addRow(row.field);
+            else
+                form->addRow(row.label, row.field);
+        }
         return box;
     };
 
@@ -203,10 +215,8 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
     borderWidth_ = mmBox(QStringLiteral("borderWidth"), 5);
     borderWidth_->setDecimals(2);
     borderWidth_->setSingleStep(0.05);
-    auto* bordersBox = group(text(424), QStringLiteral("groupBorders"));
-    auto* bordersForm = new QFormLayout(bordersBox);
-    bordersForm->addRow(text(425), borders_);
-    bordersForm->addRow(text(426), borderWidth_);
+    auto* bordersBox = group(text(424), QStringLiteral("groupBorders"),
+                             {{text(425), borders_}, {text(426), borderWidth_}});
 
     // General
     repeatHeader_ = checkBox(QStringLiteral("repeatHeader"), text(427));
@@ -214,77 +224,65 @@ TablePrintSettingsDialog::TablePrintSettingsDialog(const TablePrintSettings& set
     fit_ = comboBox(QStringLiteral("fit"));
     fit_->addItem(text(429), static_cast<int>(TableFit::Scale));
     fit_->addItem(text(430), static_cast<int>(TableFit::Split));
-    auto* generalBox = group(text(431), QStringLiteral("groupGeneral"));
-    auto* generalForm = new QFormLayout(generalBox);
-    generalForm->addRow(repeatHeader_);
-    generalForm->addRow(centered_);
-    generalForm->addRow(text(432), fit_);
+    auto* generalBox = group(text(431), QStringLiteral("groupGeneral"),
+                             {{{}, repeatHeader_}, {{}, centered_}, {text(432), fit_}});
 
     // Orientation
     orientation_ = comboBox(QStringLiteral("orientation"));
     orientation_->addItem(text(433), static_cast<int>(PageOrientation::Portrait));
     orientation_->addItem(text(434), static_cast<int>(PageOrientation::Landscape));
-    auto* orientationBox = group(text(435), QStringLiteral("groupOrientation"));
-    auto* orientationForm = new QFormLayout(orientationBox);
-    orientationForm->addRow(text(436), orientation_);
+    auto* orientationBox =
+        group(text(435), QStringLiteral("groupOrientation"), {{text(436), orientation_}});
 
     // Fonts
-    auto* fontsBox = group(text(437), QStringLiteral("groupFonts"));
-    auto* fontsForm = new QFormLayout(fontsBox);
-    fontsForm->addRow(text(438), buildFontRow(headerFont_, QStringLiteral("headerFont")));
-    fontsForm->addRow(text(439), buildFontRow(cellFont_, QStringLiteral("cellFont")));
-    fontsForm->addRow(text(440), buildFontRow(titleFont_, QStringLiteral("titleFont")));
-    fontsForm->addRow(text(441), buildFontRow(footerFont_, QStringLiteral("footerFont")));
+    auto* fontsBox = group(text(437), QStringLiteral("groupFonts"),
+                           {{text(438), buildFontRow(headerFont_, QStringLiteral("headerFont"))},
+                            {text(439), buildFontRow(cellFont_, QStringLiteral("cellFont"))},
+                            {text(440), buildFontRow(titleFont_, QStringLiteral("titleFont"))},
+                            {text(441), buildFontRow(footerFont_, QStringLiteral("footerFont"))}});
 
     // Date and time
     datePosition_ = positionBox(QStringLiteral("datePosition"));
     dateFormat_ = lineEdit(QStringLiteral("dateFormat"));
     showTime_ = checkBox(QStringLiteral("showTime"), text(444));
     timeFormat_ = lineEdit(QStringLiteral("timeFormat"));
-    auto* dateBox = group(text(47), QStringLiteral("groupDate"));
-    auto* dateForm = new QFormLayout(dateBox);
-    dateForm->addRow(text(445), datePosition_);
-    dateForm->addRow(text(446), dateFormat_);
-    dateForm->addRow(showTime_);
-    dateForm->addRow(text(447), timeFormat_);
+    auto* dateBox = group(text(47), QStringLiteral("groupDate"),
+                          {{text(445), datePosition_},
+                           {text(446), dateFormat_},
+                           {{}, showTime_},
+                           {text(447), timeFormat_}});
 
     // Title
     titlePosition_ = positionBox(QStringLiteral("titlePosition"));
     title_ = lineEdit(QStringLiteral("title"));
-    auto* titleBox = group(text(448), QStringLiteral("groupTitle"));
-    auto* titleForm = new QFormLayout(titleBox);
-    titleForm->addRow(text(445), titlePosition_);
-    titleForm->addRow(text(449), title_);
+    auto* titleBox = group(text(448), QStringLiteral("groupTitle"),
+                           {{text(445), titlePosition_}, {text(449), title_}});
 
     // Pages
     pageNumberPosition_ = positionBox(QStringLiteral("pageNumberPosition"));
     pageNumberPrefix_ = lineEdit(QStringLiteral("pageNumberPrefix"));
     pageNumberSeparator_ = lineEdit(QStringLiteral("pageNumberSeparator"));
-    auto* pagesBox = group(text(450), QStringLiteral("groupPages"));
-    auto* pagesForm = new QFormLayout(pagesBox);
-    pagesForm->addRow(text(451), pageNumberPosition_);
-    pagesForm->addRow(text(452), pageNumberPrefix_);
-    pagesForm->addRow(text(453), pageNumberSeparator_);
+    auto* pagesBox = group(text(450), QStringLiteral("groupPages"),
+                           {{text(451), pageNumberPosition_},
+                            {text(452), pageNumberPrefix_},
+                            {text(453), pageNumberSeparator_}});
 
     // Margins
     marginLeft_ = mmBox(QStringLiteral("marginLeft"), 100);
     marginTop_ = mmBox(QStringLiteral("marginTop"), 100);
     marginRight_ = mmBox(QStringLiteral("marginRight"), 100);
     marginBottom_ = mmBox(QStringLiteral("marginBottom"), 100);
-    auto* marginsBox = group(text(454), QStringLiteral("groupMargins"));
-    auto* marginsForm = new QFormLayout(marginsBox);
-    marginsForm->addRow(text(455), marginLeft_);
-    marginsForm->addRow(text(456), marginTop_);
-    marginsForm->addRow(text(457), marginRight_);
-    marginsForm->addRow(text(458), marginBottom_);
+    auto* marginsBox = group(text(454), QStringLiteral("groupMargins"),
+                             {{text(455), marginLeft_},
+                              {text(456), marginTop_},
+                              {text(457), marginRight_},
+                              {text(458), marginBottom_}});
 
     // Spacing
     cellPadding_ = mmBox(QStringLiteral("cellPadding"), 20);
     headerSpacing_ = mmBox(QStringLiteral("headerSpacing"), 50);
-    auto* spacingBox = group(text(459), QStringLiteral("groupSpacing"));
-    auto* spacingForm = new QFormLayout(spacingBox);
-    spacingForm->addRow(text(460), cellPadding_);
-    spacingForm->addRow(text(461), headerSpacing_);
+    auto* spacingBox = group(text(459), QStringLiteral("groupSpacing"),
+                             {{text(460), cellPadding_}, {text(461), headerSpacing_}});
 
     auto page = [](std::initializer_list<QWidget*> groups) {
         auto* widget = new QWidget;
