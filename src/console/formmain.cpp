@@ -662,23 +662,26 @@ void TfMain::bPrintClick() {
 }
 
 void TfMain::ZapiszdoXLS1Click() {
-    if (archivePageInFront()) {
-        exportArchivePage(false);
-        return;
-    }
-    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
-    exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
-                      table_.sheetValues(), sheetDateFormats(), &texts);
+    exportPageInFront(ExportFormat::Xlsx);
 }
 
 void TfMain::EksportujdoCSV1Click() {
+    exportPageInFront(ExportFormat::Csv);
+}
+
+void TfMain::exportPageInFront(ExportFormat format) {
     if (archivePageInFront()) {
-        exportArchivePage(true);
+        exportArchivePage(format);
         return;
     }
     const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
-    exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
-                     slots_.ErrorCaption, &texts);
+    if (format == ExportFormat::Csv) {
+        exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
+                         slots_.ErrorCaption, &texts);
+    } else {
+        exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
+                          table_.sheetValues(), sheetDateFormats(), &texts);
+    }
 }
 
 void TfMain::Ustawieniawydrukutabeli1Click() {

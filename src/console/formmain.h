@@ -250,7 +250,10 @@ private:
     void buildPages();
     void buildArchivePage();
     void applyArchiveTexts();
-    void exportArchivePage(bool csv);
+    enum class ExportFormat { Csv, Xlsx };
+    // The page in front as a file: the archive's filtered tests, or else the FST table.
+    void exportPageInFront(ExportFormat format);
+    void exportArchivePage(ExportFormat format);
     void connectComponents();
     void connectArchive(); // formmain_archive_hook.cpp
     // What AsIVData and AsFSTItem show, without the link's state (a restore shows them too).

@@ -38,10 +38,10 @@ void TfMain::applyArchiveTexts() {
     Archiwum1->setText(fromCp1250(texts.menuCaption));
 }
 
-void TfMain::exportArchivePage(bool csv) {
+void TfMain::exportArchivePage(ExportFormat format) {
     const ArchivePageTexts& texts = archivePage->texts();
     const LanguageTexts language = readLanguageTexts(languageFile(), languageName_);
-    if (csv) {
+    if (format == ExportFormat::Csv) {
         exportTableToCsv(this, dialogs_, archivePage->filteredRows(), slots_.CsvFilter,
                          texts.csvFileName, slots_.ErrorCaption, &language);
     } else {
