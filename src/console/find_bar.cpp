@@ -104,6 +104,13 @@ bool FindBar::empty() const {
     return edit->text().isEmpty();
 }
 
+void FindBar::connectFinder(QObject* finder, std::function<void()> onQuery,
+                            std::function<void(FindDirection)> step) {
+    connect(this, &FindBar::queryChanged, finder, std::move(onQuery));
+    connect(this, &FindBar::nextRequested, finder, [step] { step(FindDirection::Forward); });
+    connect(this, &FindBar::previousRequested, finder, [step] { step(FindDirection::Backward); });
+}
+
 void FindBar::applyTexts(const FindBarTexts& texts) {
     edit->setPlaceholderText(fromCp1250(texts.placeholder));
     nextButton->setToolTip(fromCp1250(texts.nextHint));

@@ -8,10 +8,12 @@
 
 #include "console/logic/find_query.h"
 #include "console/logic/find_texts.h"
+#include "console/logic/table_search.h"
 
 #include <QWidget>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -35,6 +37,11 @@ public:
     bool empty() const;
 
     void applyTexts(const FindBarTexts& texts);
+
+    // Hands the operator's wishes to a finder: the query changed, step to the next or the
+    // previous match. The calls stop when `finder` goes.
+    void connectFinder(QObject* finder, std::function<void()> onQuery,
+                       std::function<void(FindDirection)> step);
 
     // The count: "current / total" ("total" alone without a current match), with "…"
     // while the count is still going.

@@ -15,9 +15,8 @@ TableFinder::TableFinder(FindBar& bar, QTableView& grid, FstTableModel& model, F
     recount_.setSingleShot(true);
     recount_.setInterval(0);
     connect(&recount_, &QTimer::timeout, this, &TableFinder::showStatus);
-    connect(&bar_, &FindBar::queryChanged, this, &TableFinder::queryChanged);
-    connect(&bar_, &FindBar::nextRequested, this, [this] { step(FindDirection::Forward); });
-    connect(&bar_, &FindBar::previousRequested, this, [this] { step(FindDirection::Backward); });
+    bar_.connectFinder(
+        this, [this] { queryChanged(); }, [this](FindDirection direction) { step(direction); });
     connect(&bar_, &FindBar::opened, this, [this] {
         if (!bar_.empty()) {
             queryChanged();

@@ -16,9 +16,8 @@ TextPageFinder::TextPageFinder(FindBar& bar, TextPageView& view, TextPage& page,
     countTimer_.setSingleShot(true);
     countTimer_.setInterval(0);
     connect(&countTimer_, &QTimer::timeout, this, &TextPageFinder::countSome);
-    connect(&bar_, &FindBar::queryChanged, this, &TextPageFinder::queryChanged);
-    connect(&bar_, &FindBar::nextRequested, this, [this] { step(FindDirection::Forward); });
-    connect(&bar_, &FindBar::previousRequested, this, [this] { step(FindDirection::Backward); });
+    bar_.connectFinder(
+        this, [this] { queryChanged(); }, [this](FindDirection direction) { step(direction); });
     connect(&bar_, &FindBar::opened, this, &TextPageFinder::opened);
     connect(&bar_, &FindBar::closed, this, &TextPageFinder::closed);
     connect(&view_, &TextPageView::pageChanged, this, &TextPageFinder::pageChanged);
