@@ -1,11 +1,11 @@
 #include "console/archive_table_model.h"
 
 #include "console/logic/archive_rows.h"
-#include "platform/qt/qstring_cp1250.h"
 
 namespace vorpanel {
 
-ArchiveTableModel::ArchiveTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ArchiveTableModel::ArchiveTableModel(QObject* parent)
+    : TextTableModel(kArchiveColumnCount, parent) {}
 
 void ArchiveTableModel::setStore(archive::ArchiveStore* store) {
     beginResetModel();
@@ -139,26 +139,18 @@ std::size_t ArchiveTableModel::rowsHeld() const {
     return held;
 }
 
-int ArchiveTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(count_);
-}
-
-int ArchiveTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kArchiveColumnCount);
-}
-
-QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole || !rowMaker_) {
-        return {};
+const std::string* ArchiveTableModel::cellText(std::size_t row, std::size_t column) const {
+    if (!rowMaker_) {
+        return nullptr;
     }
-    const Page* found = pageOf(static_cast<std::size_t>(index.row()));
+    const Page* found = pageOf(row);
     if (found == nullptr) {
-        return {};
+        return nullptr;
     }
     Page& page = const_cast<Page&>(*found);
-    const std::size_t at = static_cast<std::size_t>(index.row()) - page.first;
+    const std::size_t at = row - page.first;
     if (at >= page.tests.size()) {
-        return {};
+        return nullptr;
     }
     if (page.rows.size() != page.tests.size()) {
         page.rows.clear();
@@ -167,30 +159,17 @@ QVariant ArchiveTableModel::data(const QModelIndex& index, int role) const {
             page.rows.push_back(rowMaker_(test));
         }
     }
-    const TableRow& row = page.rows[at];
-    const auto column = static_cast<std::size_t>(index.column());
-    return column < row.size() ? QVariant(fromCp1250(row[column])) : QVariant();
+    const TableRow& cells = page.rows[at];
+    return column < cells.size() ? &cells[column] : nullptr;
 }
 
-QVariant ArchiveTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (orientation == Qt::Vertical) {
-        return section + 1;
-    }
-    if (section < 0 || static_cast<std::size_t>(section) >= headers_.size()) {
-        return {};
-    }
-    return fromCp1250(headers_[static_cast<std::size_t>(section)]);
+const std::string* ArchiveTableModel::columnTitle(std::size_t column) const {
+    return column < headers_.size() ? &headers_[column] : nullptr;
 }
 
-void ArchiveTableModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0) {
-        return;
-    }
+void ArchiveTableModel::sortBy(std::size_t column, Qt::SortOrder order) {
     archive::ArchiveQuery query = query_;
-    query.sort = archiveSortOfColumn(static_cast<std::size_t>(column));
+    query.sort = archiveSortOfColumn(column);
     query.descending = order == Qt::DescendingOrder;
     setQuery(query);
 }

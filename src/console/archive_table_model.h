@@ -6,8 +6,7 @@
 
 #include "archive/archive_store.h"
 #include "console/logic/table_rows.h"
-
-#include <QAbstractTableModel>
+#include "console/text_table_model.h"
 
 #include <array>
 #include <cstddef>
@@ -19,7 +18,7 @@
 
 namespace vorpanel {
 
-class ArchiveTableModel : public QAbstractTableModel {
+class ArchiveTableModel : public TextTableModel {
     Q_OBJECT
 public:
     // The cells of a test, Windows-1250.
@@ -52,13 +51,6 @@ public:
     // The last failure of the store ("" when the last call worked), UTF-8.
     const std::string& error() const { return error_; }
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
-
 signals:
     // The store failed (message in UTF-8) or works again ("").
     void storeState(const QString& error);
@@ -69,6 +61,10 @@ private:
         std::vector<archive::ArchiveTest> tests;
         std::vector<TableRow> rows;
     };
+    int rows() const override { return static_cast<int>(count_); }
+    const std::string* cellText(std::size_t row, std::size_t column) const override;
+    const std::string* columnTitle(std::size_t column) const override;
+    void sortBy(std::size_t column, Qt::SortOrder order) override;
     const Page* pageOf(std::size_t row) const;
     void countAgain();
     void setError(const std::string& error) const;

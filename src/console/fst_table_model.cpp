@@ -1,51 +1,29 @@
 #include "console/fst_table_model.h"
 
 #include "console/logic/fst_table.h"
-#include "platform/qt/qstring_cp1250.h"
 
 namespace vorpanel {
 
 FstTableModel::FstTableModel(FstTable& table, QObject* parent)
-    : QAbstractTableModel(parent), table_(table),
+    : TextTableModel(kFstColumnCount, parent), table_(table),
       shownRows_(static_cast<int>(table.rowCount() - 1)) {}
 
-int FstTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : shownRows_;
+const std::string* FstTableModel::cellText(std::size_t row, std::size_t column) const {
+    // Table row 0 is the header: view row 0 is table row 1.
+    if (row + 1 >= table_.rowCount()) {
+        return nullptr;
+    }
+    return &table_.cell(column, row + 1);
 }
 
-int FstTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kFstColumnCount);
+const std::string* FstTableModel::columnTitle(std::size_t column) const {
+    return column < kFstColumnCount ? &table_.headers()[column] : nullptr;
 }
 
-QVariant FstTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= shownRows_ || role != Qt::DisplayRole ||
-        static_cast<std::size_t>(index.row()) + 1 >= table_.rowCount()) {
-        return {};
-    }
-    return fromCp1250(table_.cell(static_cast<std::size_t>(index.column()),
-                                  static_cast<std::size_t>(index.row()) + 1));
-}
-
-QVariant FstTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) {
-        return {};
-    }
-    if (orientation == Qt::Vertical) {
-        return section + 1;
-    }
-    if (section < 0 || section >= static_cast<int>(kFstColumnCount)) {
-        return {};
-    }
-    return fromCp1250(table_.headers()[static_cast<std::size_t>(section)]);
-}
-
-void FstTableModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0) {
-        return;
-    }
+void FstTableModel::sortBy(std::size_t column, Qt::SortOrder order) {
     sync();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    table_.sortBy(static_cast<std::size_t>(column), order == Qt::AscendingOrder);
+    table_.sortBy(column, order == Qt::AscendingOrder);
     shownRevision_ = table_.revision();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit dataChanged(index(0, 0), index(shownRows_ - 1, columnCount() - 1));
