@@ -4,10 +4,64 @@
 #include "platform/cp1250.h"
 
 #include <limits>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 namespace vorpanel::archive {
 
 namespace {
+
+// Which test field each record field is stored in: one table per record kind, walked in
+// both directions by bindFields.
+template <typename Record>
+constexpr auto kCommonFields = std::tuple{
+    std::pair{&Record::SerialNumber, &ArchiveTest::serial},
+    std::pair{&Record::TestNumber, &ArchiveTest::testNumber},
+    std::pair{&Record::RecordKind, &ArchiveTest::recordKind},
+    std::pair{&Record::TestTime, &ArchiveTest::testTime},
+    std::pair{&Record::TestType, &ArchiveTest::testType},
+    std::pair{&Record::Result, &ArchiveTest::result},
+};
+
+constexpr auto kFstFields =
+    std::tuple_cat(kCommonFields<TASFSTData>,
+                   std::tuple{
+                       std::pair{&TASFSTData::Protocol, &ArchiveTest::protocol},
+                       std::pair{&TASFSTData::TestStatus, &ArchiveTest::testStatus},
+                       std::pair{&TASFSTData::ResultText, &ArchiveTest::resultText},
+                       std::pair{&TASFSTData::TestsCount, &ArchiveTest::testsCount},
+                       std::pair{&TASFSTData::Column3, &ArchiveTest::column3},
+                       std::pair{&TASFSTData::TestsTotal, &ArchiveTest::testsTotal},
+                       std::pair{&TASFSTData::RecordsReceived, &ArchiveTest::recordsReceived},
+                   });
+
+constexpr auto kIvFields =
+    std::tuple_cat(kCommonFields<TASIVData>,
+                   std::tuple{
+                       std::pair{&TASIVData::Version, &ArchiveTest::version},
+                       std::pair{&TASIVData::SubjectId, &ArchiveTest::subjectId},
+                       std::pair{&TASIVData::OperatorId, &ArchiveTest::operatorId},
+                       std::pair{&TASIVData::TestPlace, &ArchiveTest::testPlace},
+                       std::pair{&TASIVData::Witness, &ArchiveTest::witness},
+                       std::pair{&TASIVData::Other, &ArchiveTest::other},
+                       std::pair{&TASIVData::ErrorText, &ArchiveTest::errorText},
+                       std::pair{&TASIVData::Temperature, &ArchiveTest::temperature},
+                       std::pair{&TASIVData::ErrorTemperature, &ArchiveTest::errorTemperature},
+                       std::pair{&TASIVData::CalibrationValue, &ArchiveTest::calibrationValue},
+                       std::pair{&TASIVData::BlankValue, &ArchiveTest::blankValue},
+                       std::pair{&TASIVData::BreathVolume, &ArchiveTest::breathVolume},
+                       std::pair{&TASIVData::BreathTime, &ArchiveTest::breathTime},
+                       std::pair{&TASIVData::HeaderValue, &ArchiveTest::headerValue},
+                       std::pair{&TASIVData::CalibrationTime, &ArchiveTest::calibrationTime},
+                       std::pair{&TASIVData::BlankTime, &ArchiveTest::blankTime},
+                   });
+
+// Calls f(recordField, testField) for every pair of the table.
+template <typename Record, typename Test, typename Fields, typename F>
+void bindFields(Record& r, Test& t, const Fields& fields, F&& f) {
+    std::apply([&](const auto&... field) { (f(r.*field.first, t.*field.second), ...); }, fields);
+}
 
 std::optional<std::string> textOf(const TText& text) {
     if (text.isNull()) {
@@ -16,114 +70,61 @@ std::optional<std::string> textOf(const TText& text) {
     return cp1250ToUtf8(text.view());
 }
 
-ArchiveTime timeOf(const p_dt& t) {
-    return {t.Second, t.Minute, t.Hour, t.Day, t.Month, t.Year};
-}
-
-void setText(TText& field, const std::optional<std::string>& utf8) {
-    if (utf8) {
-        field.assign(utf8ToCp1250Lossy(*utf8));
+// Record field to test field: texts to UTF-8.
+struct ToArchive {
+    void operator()(const TText& from, std::optional<std::string>& to) const { to = textOf(from); }
+    void operator()(const p_dt& from, ArchiveTime& to) const {
+        to = {from.Second, from.Minute, from.Hour, from.Day, from.Month, from.Year};
     }
-}
+    template <typename From, typename To>
+    requires std::is_arithmetic_v<From> && std::is_arithmetic_v<To>
+    void operator()(const From& from, To& to) const { to = static_cast<To>(from); }
+};
 
-p_dt dtOf(const ArchiveTime& t) {
-    return {t.second, t.minute, t.hour, t.day, t.month, t.year};
-}
+// Test field to record field: texts back to Windows-1250, a character it lacks as '?';
+// numbers narrowed to the record's own types.
+struct ToRecord {
+    void operator()(TText& to, const std::optional<std::string>& from) const {
+        if (from) {
+            to.assign(utf8ToCp1250Lossy(*from));
+        }
+    }
+    void operator()(p_dt& to, const ArchiveTime& from) const {
+        to = {from.second, from.minute, from.hour, from.day, from.month, from.year};
+    }
+    template <typename To, typename From>
+    requires std::is_arithmetic_v<From> && std::is_arithmetic_v<To>
+    void operator()(To& to, const From& from) const { to = static_cast<To>(from); }
+};
 
-// The fields both instruments' records have, under the same names.
-template <typename Record>
-ArchiveTest commonFieldsOf(const Record& r, Grammar grammar, const std::string& download,
-                           int position) {
+template <typename Record, typename Fields>
+ArchiveTest testOf(const Record& r, const Fields& fields, Grammar grammar,
+                   const std::string& download, int position) {
     ArchiveTest t;
     t.grammar = grammar;
-    t.serial = r.SerialNumber;
-    t.testNumber = r.TestNumber;
-    t.recordKind = r.RecordKind;
-    t.testTime = timeOf(r.TestTime);
     t.download = download;
     t.position = position;
-    t.testType = textOf(r.TestType);
-    t.result = r.Result;
+    bindFields(r, t, fields, ToArchive{});
     return t;
-}
-
-// The same fields the other way.
-template <typename Record> void setCommonFields(Record& r, const ArchiveTest& t) {
-    r.SerialNumber = t.serial;
-    r.TestNumber = t.testNumber;
-    r.RecordKind = static_cast<uint8_t>(t.recordKind);
-    r.TestTime = dtOf(t.testTime);
-    setText(r.TestType, t.testType);
-    r.Result = static_cast<float>(t.result);
 }
 
 } // namespace
 
 ArchiveTest archiveTestOf(const TASFSTData& r, const std::string& download, int position) {
-    ArchiveTest t = commonFieldsOf(r, Grammar::Fst, download, position);
-    t.protocol = textOf(r.Protocol);
-    t.testStatus = textOf(r.TestStatus);
-    t.resultText = textOf(r.ResultText);
-    t.testsCount = r.TestsCount;
-    t.column3 = r.Column3;
-    t.testsTotal = r.TestsTotal;
-    t.recordsReceived = r.RecordsReceived;
-    return t;
+    return testOf(r, kFstFields, Grammar::Fst, download, position);
 }
 
 ArchiveTest archiveTestOf(const TASIVData& r, const std::string& download, int position) {
-    ArchiveTest t = commonFieldsOf(r, Grammar::Iv, download, position);
-    t.version = textOf(r.Version);
-    t.subjectId = textOf(r.SubjectId);
-    t.operatorId = textOf(r.OperatorId);
-    t.testPlace = textOf(r.TestPlace);
-    t.witness = textOf(r.Witness);
-    t.other = textOf(r.Other);
-    t.errorText = textOf(r.ErrorText);
-    t.temperature = r.Temperature;
-    t.errorTemperature = r.ErrorTemperature;
-    t.calibrationValue = r.CalibrationValue;
-    t.blankValue = r.BlankValue;
-    t.breathVolume = r.BreathVolume;
-    t.breathTime = r.BreathTime;
-    t.headerValue = r.HeaderValue;
-    t.calibrationTime = timeOf(r.CalibrationTime);
-    t.blankTime = timeOf(r.BlankTime);
-    return t;
+    return testOf(r, kIvFields, Grammar::Iv, download, position);
 }
 
 TData recordOf(const ArchiveTest& t) {
     TData data;
     if (t.grammar == Grammar::Fst) {
-        TASFSTData& r = data.Fst;
-        setCommonFields(r, t);
-        setText(r.Protocol, t.protocol);
-        setText(r.TestStatus, t.testStatus);
-        setText(r.ResultText, t.resultText);
-        r.TestsCount = t.testsCount;
-        r.Column3 = t.column3;
-        r.TestsTotal = static_cast<uint16_t>(t.testsTotal);
-        r.RecordsReceived = static_cast<uint16_t>(t.recordsReceived);
-        return data;
+        bindFields(data.Fst, t, kFstFields, ToRecord{});
+    } else {
+        bindFields(data.Iv, t, kIvFields, ToRecord{});
     }
-    TASIVData& r = data.Iv;
-    setCommonFields(r, t);
-    setText(r.Version, t.version);
-    setText(r.SubjectId, t.subjectId);
-    setText(r.OperatorId, t.operatorId);
-    setText(r.TestPlace, t.testPlace);
-    setText(r.Witness, t.witness);
-    setText(r.Other, t.other);
-    setText(r.ErrorText, t.errorText);
-    r.Temperature = t.temperature;
-    r.ErrorTemperature = t.errorTemperature;
-    r.CalibrationValue = static_cast<float>(t.calibrationValue);
-    r.BlankValue = static_cast<float>(t.blankValue);
-    r.BreathVolume = static_cast<float>(t.breathVolume);
-    r.BreathTime = static_cast<float>(t.breathTime);
-    r.HeaderValue = static_cast<float>(t.headerValue);
-    r.CalibrationTime = dtOf(t.calibrationTime);
-    r.BlankTime = dtOf(t.blankTime);
     return data;
 }
 
