@@ -47,7 +47,7 @@ std::optional<std::string> isoTimeOf(const ArchiveTime& time) {
 }
 
 ArchiveTestKey keyOf(const ArchiveTest& test) {
-    return {test.grammar, test.serial, test.testNumber, test.recordKind, test.testTime};
+    return test;
 }
 
 void ArchiveBatch::append(ArchiveBatch&& other) {

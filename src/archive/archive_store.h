@@ -62,13 +62,19 @@ struct ArchiveTime {
 // sent); nullopt when the time is all zero or not a real date and time.
 std::optional<std::string> isoTimeOf(const ArchiveTime& time);
 
-// One test with all its fields as received. Fields of the other grammar stay empty.
-struct ArchiveTest {
+// What names one archived test (see the identity above).
+struct ArchiveTestKey {
     Grammar grammar = Grammar::Fst;
     int32_t serial = 0;
     int32_t testNumber = 0;
     int recordKind = 0;
     ArchiveTime testTime;
+    friend bool operator==(const ArchiveTestKey&, const ArchiveTestKey&) = default;
+};
+
+// One test with all its fields as received: its identity, then the rest. Fields of the
+// other grammar stay empty.
+struct ArchiveTest : ArchiveTestKey {
     std::string download; // id of the download that brought it (first one, when listed)
     int position = 0;     // its place in that download, from 1
 
@@ -88,7 +94,11 @@ struct ArchiveTest {
 
     // Set by the store: when it was first archived (UTC, ISO 8601). Ignored when storing.
     std::string archivedAt;
+
+    // Every field, not only the identity the key compares.
+    friend bool operator==(const ArchiveTest&, const ArchiveTest&) = default;
 };
+ArchiveTestKey keyOf(const ArchiveTest& test);
 
 // One download (FST memory) or capture (IV printouts): stored again with each batch, the
 // last state wins.
@@ -174,17 +184,6 @@ struct ArchiveQuery {
     ArchiveSort sort = ArchiveSort::TestTime;
     bool descending = false;
 };
-
-// What names one archived test (see the identity above).
-struct ArchiveTestKey {
-    Grammar grammar = Grammar::Fst;
-    int32_t serial = 0;
-    int32_t testNumber = 0;
-    int recordKind = 0;
-    ArchiveTime testTime;
-    friend bool operator==(const ArchiveTestKey&, const ArchiveTestKey&) = default;
-};
-ArchiveTestKey keyOf(const ArchiveTest& test);
 
 struct ArchivePage {
     std::size_t offset = 0;

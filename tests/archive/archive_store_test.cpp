@@ -643,6 +643,34 @@ TEST(ArchiveLocation, NamesAndTimes) {
     EXPECT_NE(newDownloadId(), newDownloadId());
 }
 
+// The key is what names a test: each identity field tells two tests apart, the others do
+// not. Tests themselves are equal only when every field is.
+TEST(ArchiveTestKey, NamesATestByItsIdentityAlone) {
+    const ArchiveTest test = ivTest();
+    struct Case {
+        const char* what;
+        std::function<void(ArchiveTest&)> change;
+        bool sameKey;
+    };
+    const Case cases[] = {
+        {"grammar", [](ArchiveTest& t) { t.grammar = Grammar::Fst; }, false},
+        {"serial", [](ArchiveTest& t) { ++t.serial; }, false},
+        {"test number", [](ArchiveTest& t) { ++t.testNumber; }, false},
+        {"record kind", [](ArchiveTest& t) { ++t.recordKind; }, false},
+        {"test time", [](ArchiveTest& t) { ++t.testTime.second; }, false},
+        {"result", [](ArchiveTest& t) { t.result += 1; }, true},
+        {"subject", [](ArchiveTest& t) { t.subjectId = "Other"; }, true},
+        {"download", [](ArchiveTest& t) { t.download = "another"; }, true},
+    };
+    EXPECT_TRUE(test == ivTest());
+    for (const Case& c : cases) {
+        ArchiveTest changed = test;
+        c.change(changed);
+        EXPECT_EQ(keyOf(changed) == keyOf(test), c.sameKey) << c.what;
+        EXPECT_FALSE(changed == test) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ArchiveStoreTest, ::testing::Values(Kind::Sqlite, Kind::Postgres),
                          [](const auto& info) {
                              return info.param == Kind::Sqlite ? "Sqlite" : "Postgres";
