@@ -2,6 +2,7 @@
 
 #include "devicelink/grammar_tables.h"
 #include "devicelink/parser_convert.h"
+#include "devicelink/parser_fields.h"
 #include "platform/trace.h"
 
 #include <algorithm>
@@ -71,170 +72,6 @@ void recordReset(Tparser_ParserData& state) {
     }
 }
 
-TText* textField(Tparser_ParserData& state, uint16_t code) {
-    TASFSTData& fst = state.Data.Fst;
-    TASIVData& iv = state.Data.Iv;
-    if (isFst(state)) {
-        switch (code) {
-        case kFstProtocol:
-            return &fst.Protocol;
-        case kFstTestType:
-            return &fst.TestType;
-        case kFstTestStatus:
-            return &fst.TestStatus;
-        case kFstResultText:
-            return &fst.ResultText;
-        default:
-            return nullptr;
-        }
-    }
-    switch (code) {
-    case kIvVersion:
-        return &iv.Version;
-    case kIvTestType:
-        return &iv.TestType;
-    case kIvSubjectId:
-        return &iv.SubjectId;
-    case kIvOperatorId:
-        return &iv.OperatorId;
-    case kIvTestPlace:
-        return &iv.TestPlace;
-    case kIvWitness:
-        return &iv.Witness;
-    case kIvOther:
-        return &iv.Other;
-    case kIvErrorText:
-        return &iv.ErrorText;
-    default:
-        return nullptr;
-    }
-}
-
-int32_t* integerField(Tparser_ParserData& state, uint16_t code) {
-    TASFSTData& fst = state.Data.Fst;
-    TASIVData& iv = state.Data.Iv;
-    if (isFst(state)) {
-        switch (code) {
-        case kFstTestsCount:
-            return &fst.TestsCount;
-        case kFstSerialNumber:
-            return &fst.SerialNumber;
-        case kFstTestNumber:
-            return &fst.TestNumber;
-        case kFstColumn3:
-            return &fst.Column3;
-        default:
-            return nullptr;
-        }
-    }
-    switch (code) {
-    case kIvTestNumber:
-        return &iv.TestNumber;
-    case kIvTemperature:
-        return &iv.Temperature;
-    case kIvSerialNumber:
-        return &iv.SerialNumber;
-    case kIvErrorTemperature:
-        return &iv.ErrorTemperature;
-    default:
-        return nullptr;
-    }
-}
-
-float* realField(Tparser_ParserData& state, uint16_t code) {
-    TASIVData& iv = state.Data.Iv;
-    if (isFst(state)) {
-        return code == kFstResult ? &state.Data.Fst.Result : nullptr;
-    }
-    switch (code) {
-    case kIvCalibrationValue:
-        return &iv.CalibrationValue;
-    case kIvBlankValue:
-        return &iv.BlankValue;
-    case kIvResult:
-        return &iv.Result;
-    case kIvBreathVolume:
-        return &iv.BreathVolume;
-    case kIvBreathTime:
-        return &iv.BreathTime;
-    case kIvHeaderValue:
-        return &iv.HeaderValue;
-    default:
-        return nullptr;
-    }
-}
-
-p_dt* dateTimeField(Tparser_ParserData& state, uint16_t code) {
-    TASIVData& iv = state.Data.Iv;
-    if (isFst(state)) {
-        return code == kFstTestDate || code == kFstTestClock ? &state.Data.Fst.TestTime : nullptr;
-    }
-    switch (code) {
-    case kIvCalibrationDate:
-    case kIvCalibrationClock:
-        return &iv.CalibrationTime;
-    case kIvBlankDate:
-    case kIvBlankClock:
-        return &iv.BlankTime;
-    case kIvTestDate:
-    case kIvTestClock:
-        return &iv.TestTime;
-    default:
-        return nullptr;
-    }
-}
-
-// Number columns whose blanks are removed before conversion.
-bool removesBlanks(uint16_t code) {
-    return code == kIvTemperature || code == kFstTestsCount || code == kFstSerialNumber ||
-           code == kFstColumn3;
-}
-
-void storeValue(Tparser_ParserData& state, uint16_t code, std::string_view value) {
-    // Holds a value without its blanks; a value never exceeds the collection buffer.
-    std::array<char, Tparser_ParserData::kBufferSize> squeezed;
-    switch (code & kFieldTypeMask) {
-    case kFieldText:
-        if (TText* text = textField(state, code)) {
-            if (code == kFstProtocol && isFst(state)) {
-                value = removeBlanks(value, squeezed);
-            }
-            if (!value.empty()) {
-                text->assign(value);
-            }
-        }
-        break;
-    case kFieldInteger:
-        if (int32_t* number = integerField(state, code)) {
-            if (removesBlanks(code)) {
-                value = removeBlanks(value, squeezed);
-            }
-            *number = parseInteger(value);
-            if (code == kFstTestsCount && isFst(state)) {
-                state.Data.Fst.TestsTotal = static_cast<uint16_t>(*number);
-            }
-        }
-        break;
-    case kFieldReal:
-        if (float* real = realField(state, code)) {
-            *real = parseReal(value);
-        }
-        break;
-    case kFieldDate:
-        if (p_dt* when = dateTimeField(state, code)) {
-            parseDate(value, *when);
-        }
-        break;
-    case kFieldTime:
-        if (p_dt* when = dateTimeField(state, code)) {
-            parseTime(value, *when);
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 const ParserRow& rowOf(const Tparser_ParserData& state, const ParserDefinition* definition) {
     return state.Rows[static_cast<std::size_t>(definition - state.Definitions)];
 }
@@ -283,12 +120,13 @@ std::string_view collectedValue(const Tparser_ParserData& state, const ParserCan
 // A definition has matched and is current; the collected value is given.
 bool completeMatch(Tparser_ParserData& state, std::string_view value) {
     const ParserDefinition& definition = *state.Current;
+    const ParserRow& row = rowOf(state, &definition);
     state.ErrorCodeExt = 0;
     if (definition.Flags & kFlagResetRecord) {
         recordReset(state);
     }
-    if (definition.FieldCode != 0 && !(definition.Flags & kFlagLiteral)) {
-        storeValue(state, definition.FieldCode, trimValue(value));
+    if (row.Field != ParserRow::kNoField && !(definition.Flags & kFlagLiteral)) {
+        StoreFieldValue(state, row.Field, trimValue(value));
     }
     if (definition.Flags & kFlagKind) {
         (isFst(state) ? state.Data.Fst.RecordKind : state.Data.Iv.RecordKind) =
@@ -306,7 +144,7 @@ bool completeMatch(Tparser_ParserData& state, std::string_view value) {
     if (definition.Next == 0) {
         state.Current = nullptr;
     } else {
-        state.Current = rowOf(state, &definition).Next;
+        state.Current = row.Next;
         if (state.Current == nullptr) {
             state.ErrorCode = kParserMissing;
             state.ErrorCodeExt = definition.Next;
@@ -439,7 +277,7 @@ struct ResolvedTable {
     int16_t duplicateId = 0;
 };
 
-ResolvedTable resolveTable(const ParserDefinition* definitions, uint16_t count) {
+ResolvedTable resolveTable(const ParserDefinition* definitions, uint16_t count, uint8_t grammar) {
     ResolvedTable table;
     // Identifiers with their rows, sorted, so that checking and resolving the table does not
     // search it once per row.
@@ -478,6 +316,7 @@ ResolvedTable resolveTable(const ParserDefinition* definitions, uint16_t count) 
         }
         const std::size_t length = definition.Literal ? std::strlen(definition.Literal) : 0;
         row.LiteralLength = static_cast<uint16_t>(std::min<std::size_t>(length, INT16_MAX));
+        row.Field = FieldIndex(grammar, definition.FieldCode);
     }
     return table;
 }
@@ -525,10 +364,11 @@ bool initialise(Tparser_ParserData& state, const ParserDefinition* definitions, 
 bool ParserInitialise(Tparser_ParserData& state) {
     // The built-in tables never change: check and resolve each once.
     if (isFst(state)) {
-        static const ResolvedTable fst = resolveTable(kFstDefinitions, kFstDefinitionCount);
+        static const ResolvedTable fst =
+            resolveTable(kFstDefinitions, kFstDefinitionCount, kGrammarFst);
         return initialise(state, kFstDefinitions, kFstDefinitionCount, fst);
     }
-    static const ResolvedTable iv = resolveTable(kIvDefinitions, kIvDefinitionCount);
+    static const ResolvedTable iv = resolveTable(kIvDefinitions, kIvDefinitionCount, kGrammarIv);
     return initialise(state, kIvDefinitions, kIvDefinitionCount, iv);
 }
 
@@ -537,7 +377,7 @@ bool ParserInitialiseTable(Tparser_ParserData& state, const ParserDefinition* de
     if (definitions == nullptr) {
         count = 0;
     }
-    return initialise(state, definitions, count, resolveTable(definitions, count));
+    return initialise(state, definitions, count, resolveTable(definitions, count, state.Grammar));
 }
 
 bool ParserStep(Tparser_ParserData& state, const char* data, uint16_t n) {

@@ -180,9 +180,12 @@ struct ParserCandidate {
 
 // What initialisation works out once per row, so that moving on never searches the table.
 struct ParserRow {
+    static constexpr uint8_t kNoField = 0xFF; // the row's value is dropped
+
     const ParserDefinition* Next = nullptr;        // null when Next is 0 or missing
     const ParserDefinition* Alternative = nullptr; // null when Alternative is 0 or missing
     uint16_t LiteralLength = 0;
+    uint8_t Field = kNoField; // place of the value's member in the grammar's field table
 };
 
 // Parser state; one per reader thread. Set Grammar, then ParserInitialise.
