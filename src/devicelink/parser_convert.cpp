@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <limits>
 
 namespace vorpanel {
@@ -20,6 +21,30 @@ uint8_t pair(std::string_view text, std::size_t at) {
     const auto first = static_cast<unsigned char>(text[at]);
     const auto second = static_cast<unsigned char>(text[at + 1]);
     return static_cast<uint8_t>((first - 48u) * 10u + (second - 48u));
+}
+
+// A two-digit part of a date or time: where it starts and the field it goes into.
+struct Part {
+    std::size_t at;
+    uint8_t p_dt::*field;
+};
+
+// Reads the parts of a text of exactly this length in which each part but the last is
+// followed by the separator; false, leaving the record unchanged, for any other text.
+bool readPairs(std::string_view value, std::size_t length, char separator,
+               std::initializer_list<Part> parts, p_dt& when) {
+    if (value.size() != length) {
+        return false;
+    }
+    for (auto part = parts.begin(); part + 1 < parts.end(); ++part) {
+        if (value[part->at + 2] != separator) {
+            return false;
+        }
+    }
+    for (const Part& part : parts) {
+        when.*part.field = pair(value, part.at);
+    }
+    return true;
 }
 
 std::size_t skipWhiteSpace(std::string_view value) {
@@ -121,25 +146,14 @@ float parseReal(std::string_view value) {
 }
 
 void parseDate(std::string_view value, p_dt& when) {
-    if (value.size() == 8 && value[2] == '/' && value[5] == '/') {
-        when.Day = pair(value, 0);
-        when.Month = pair(value, 3);
-        when.Year = pair(value, 6);
-    } else if (value.size() == 10 && value[2] == '/' && value[5] == '/') {
-        when.Month = pair(value, 0);
-        when.Day = pair(value, 3);
-        when.Year = pair(value, 8);
+    if (!readPairs(value, 8, '/', {{0, &p_dt::Day}, {3, &p_dt::Month}, {6, &p_dt::Year}}, when)) {
+        readPairs(value, 10, '/', {{0, &p_dt::Month}, {3, &p_dt::Day}, {8, &p_dt::Year}}, when);
     }
 }
 
 void parseTime(std::string_view value, p_dt& when) {
-    if (value.size() == 5 && value[2] == ':') {
-        when.Hour = pair(value, 0);
-        when.Minute = pair(value, 3);
-    } else if (value.size() == 8 && value[2] == ':' && value[5] == ':') {
-        when.Hour = pair(value, 0);
-        when.Minute = pair(value, 3);
-        when.Second = pair(value, 6);
+    if (!readPairs(value, 5, ':', {{0, &p_dt::Hour}, {3, &p_dt::Minute}}, when)) {
+        readPairs(value, 8, ':', {{0, &p_dt::Hour}, {3, &p_dt::Minute}, {6, &p_dt::Second}}, when);
     }
 }
 

@@ -121,6 +121,9 @@ TEST(ParseDate, Forms) {
         {"2009-12-31",  some,           some},                  // not a date form
         {"31/12/2009x", some,           some},
         {"31.12.09",    some,           some},
+        {"31/12-09",    some,           some},                  // each separator is checked
+        {"12-31/2009",  some,           some},
+        {"12/31-2009",  some,           some},
         {"",            some,           some},
     };
     // clang-format on
@@ -145,6 +148,7 @@ TEST(ParseTime, Forms) {
         {"14:05:33", some,          {33, 5, 14, 4, 5, 6}},
         {"7:05",     some,          some},
         {"14.05",    some,          some},
+        {"14:05.33", some,          some},
         {"14:05:3",  some,          some},
         {"",         some,          some},
     };
