@@ -14,7 +14,12 @@ namespace vorpanel {
 
 class Dispatcher {
 public:
+    Dispatcher() = default;
     virtual ~Dispatcher() = default;
+
+    // Bound to its UI thread and to the workers waiting in it: never copied nor moved.
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
 
     // Runs fn on the UI thread and returns when it has run; rethrows what fn threw.
     // Called on the UI thread itself, runs fn directly.

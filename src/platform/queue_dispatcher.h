@@ -19,9 +19,6 @@ public:
     QueueDispatcher();
     ~QueueDispatcher() override;
 
-    QueueDispatcher(const QueueDispatcher&) = delete;
-    QueueDispatcher& operator=(const QueueDispatcher&) = delete;
-
     void invokeBlocking(const std::function<void()>& fn) override;
     bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) override;
     void wake() override;

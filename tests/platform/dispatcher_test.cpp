@@ -5,12 +5,20 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <type_traits>
 
 namespace vorpanel {
 namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kBound = 20s;
+
+// Workers hold a dispatcher by reference while they wait in it; a copy or a move would
+// leave them waiting in the wrong one.
+static_assert(!std::is_copy_constructible_v<QueueDispatcher> &&
+              !std::is_move_constructible_v<QueueDispatcher> &&
+              !std::is_copy_assignable_v<QueueDispatcher> &&
+              !std::is_move_assignable_v<QueueDispatcher>);
 
 TEST(QueueDispatcher, RunsAWorkersCallOnTheUiThread) {
     QueueDispatcher ui;

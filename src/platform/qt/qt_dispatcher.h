@@ -20,9 +20,6 @@ public:
     QtDispatcher();
     ~QtDispatcher() override;
 
-    QtDispatcher(const QtDispatcher&) = delete;
-    QtDispatcher& operator=(const QtDispatcher&) = delete;
-
     void invokeBlocking(const std::function<void()>& fn) override;
     bool serveUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) override;
     void wake() override;
