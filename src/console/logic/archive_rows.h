@@ -21,6 +21,8 @@ inline constexpr std::size_t kArchiveColumnCount = 12;
 // Headers of the five columns after the FST table's seven (Windows-1250).
 struct ArchiveColumnTexts {
     std::string kind, subject, operatorName, place, downloadTime;
+
+    bool operator==(const ArchiveColumnTexts&) const = default;
 };
 
 std::array<std::string, kArchiveColumnCount> archiveHeaders(const FstTexts& fst,
