@@ -105,6 +105,11 @@ public:
         const auto it = firstText.find(state);
         return {{}, it == firstText.end() ? QStringLiteral("(state never reached)") : it->second};
     }
+    // Waits until the link is in `state` and reads the text it showed on coming there.
+    Seen statusOn(LinkState state) {
+        reach(state);
+        return statusAt(state);
+    }
     Seen box(std::size_t index = 0) {
         if (!QTest::qWaitFor([&] { return dialogs().boxes.size() > index; }, 30000)) {
             return {QStringLiteral("(no box)"), {}};
@@ -112,6 +117,14 @@ public:
         return {dialogs().boxes[index].caption, dialogs().boxes[index].text};
     }
     Seen archiveStatus() const { return {{}, fixture_->window->statusArchive->text()}; }
+    // With the recording open step: `name` (in the row's folder) is what the file dialog
+    // returns when `action` runs; the box that follows.
+    Seen boxAfterChoosing(const char* name, QAction* TfMain::*action) {
+        withOpener({}, {});
+        dialogs().fileNames = {QString::fromStdString(file(name))};
+        (w().*action)->trigger();
+        return box();
+    }
     // Closes the window as the program's end does; its boxes stay recorded.
     void closeWindow() { fixture_->window.reset(); }
 
@@ -153,6 +166,29 @@ const std::string kClosing = "End of data\nSUCCESS\nLOGOFF";
 // After the closing line, words the grammar does not know.
 const std::string kRefused = "End of data\nFAILURE\n";
 
+// Writes, in the row's folder, a file an archive could be pointed at that is no database;
+// returns its name.
+std::string notADatabase(Bench& b) {
+    const std::string bad = b.file("bad.sqlite");
+    QFile f(QString::fromStdString(bad));
+    f.open(QIODevice::WriteOnly);
+    f.write(QByteArray(4096, 'x'));
+    return bad;
+}
+
+// The window with the recording open step, its archive a file that is no database.
+void onBadArchive(Bench& b) {
+    const std::string bad = notADatabase(b);
+    b.withOpener([bad](MemorySettingsStore& s) { s.write(kSettingArchiveDatabase, bad); }, {});
+}
+
+// The recording open step refusing every open as the user's lacking right.
+void permissionDenied(RecordingOpener& o) {
+    o.kind = OpenFailureKind::Permission;
+    o.errnoValue = EACCES;
+    o.description = "Permission denied";
+}
+
 // The FST's handshake, then `bytes`.
 std::function<bool(int)> fst(std::string bytes) {
     return [bytes = std::move(bytes)](int master) {
@@ -185,6 +221,14 @@ void ivReading(Bench& b) {
     b.reach(LinkState::Answered);
 }
 
+// The FST window's device hangs up once 2 of 5 records are in the table.
+void fstHangsUpAfterTwo(Bench& b) {
+    fstWindow(b);
+    b.play(fst(download(5, 2)));
+    b.rows(3);
+    b.line().closeMaster();
+}
+
 struct Row {
     const char* name;
     std::function<Seen(Bench&)> bring;
@@ -207,8 +251,7 @@ const std::vector<Row>& rows() {
         {"ASIV: port open, nothing received",
          [](Bench& b) {
              ivWindow(b);
-             b.reach(LinkState::Waiting);
-             return b.statusAt(LinkState::Waiting);
+             return b.statusOn(LinkState::Waiting);
          },
          kStatus, "COM1 ({dev}) | Port otwarty, czekam na przyrząd"},
         {"ASIV: bytes received",
@@ -220,16 +263,14 @@ const std::vector<Row>& rows() {
         {"FST memory: port open, no Running yet",
          [](Bench& b) {
              fstWindow(b);
-             b.reach(LinkState::Waiting);
-             return b.statusAt(LinkState::Waiting);
+             return b.statusOn(LinkState::Waiting);
          },
          kStatus, "COM1 ({dev}) | Port otwarty, czekam na zgłoszenie FST (Running)"},
         {"FST memory: handshake done",
          [](Bench& b) {
              fstWindow(b);
              b.play(fst({}));
-             b.reach(LinkState::Answered);
-             return b.statusAt(LinkState::Answered);
+             return b.statusOn(LinkState::Answered);
          },
          kStatus, "COM1 ({dev}) | FST odpowiedział, pobieranie rozpoczęte"},
         {"FST memory: 2 of 5 records",
@@ -261,24 +302,21 @@ const std::vector<Row>& rows() {
          [](Bench& b) {
              fstWindow(b);
              b.play(fst(download(5, 3, kClosing)));
-             b.reach(LinkState::Incomplete);
-             return b.statusAt(LinkState::Incomplete);
+             return b.statusOn(LinkState::Incomplete);
          },
          kStatus, "COM1 ({dev}) | Pobieranie niepełne: 3 z 5, brakuje 2"},
         {"FST memory: silent for the stall time after 2 of 5",
          [](Bench& b) {
              fstWindow(b, [](MemorySettingsStore& s) { s.write(kSettingStallSeconds, "1"); });
              b.play(fst(download(5, 2)));
-             b.reach(LinkState::Stalled);
-             return b.statusAt(LinkState::Stalled);
+             return b.statusOn(LinkState::Stalled);
          },
          kStatus, "COM1 ({dev}) | Pobieranie: 2 / 5 | Brak danych od 1 s, łącze otwarte"},
         {"FST memory: silent for the stall time after the handshake",
          [](Bench& b) {
              fstWindow(b, [](MemorySettingsStore& s) { s.write(kSettingStallSeconds, "1"); });
              b.play(fst({}));
-             b.reach(LinkState::Stalled);
-             return b.statusAt(LinkState::Stalled);
+             return b.statusOn(LinkState::Stalled);
          },
          kStatus,
          "COM1 ({dev}) | FST odpowiedział, pobieranie rozpoczęte | Brak danych od 1 s, łącze "
@@ -287,36 +325,26 @@ const std::vector<Row>& rows() {
          [](Bench& b) {
              ivReading(b);
              b.line().closeMaster();
-             b.reach(LinkState::Disconnected);
-             return b.statusAt(LinkState::Disconnected);
+             return b.statusOn(LinkState::Disconnected);
          },
          kStatus, "COM1 ({dev}) | Urządzenie odłączone"},
         {"ASIV: the device hangs up, then is watched for",
          [](Bench& b) {
              ivReading(b);
              b.line().closeMaster();
-             b.reach(LinkState::Reconnecting);
-             return b.statusAt(LinkState::Reconnecting);
+             return b.statusOn(LinkState::Reconnecting);
          },
          kStatus, "COM1 ({dev}) | Ponowne łączenie..."},
         {"FST memory: the device hangs up after 2 of 5",
          [](Bench& b) {
-             fstWindow(b);
-             b.play(fst(download(5, 2)));
-             b.rows(3);
-             b.line().closeMaster();
-             b.reach(LinkState::Disconnected);
-             return b.statusAt(LinkState::Disconnected);
+             fstHangsUpAfterTwo(b);
+             return b.statusOn(LinkState::Disconnected);
          },
          kStatus, "COM1 ({dev}) | Urządzenie odłączone | Pobieranie niepełne: 2 z 5, brakuje 3"},
         {"FST memory: the device hangs up after 2 of 5, then is watched for",
          [](Bench& b) {
-             fstWindow(b);
-             b.play(fst(download(5, 2)));
-             b.rows(3);
-             b.line().closeMaster();
-             b.reach(LinkState::Reconnecting);
-             return b.statusAt(LinkState::Reconnecting);
+             fstHangsUpAfterTwo(b);
+             return b.statusOn(LinkState::Reconnecting);
          },
          kStatus, "COM1 ({dev}) | Ponowne łączenie... | Pobieranie niepełne: 2 z 5, brakuje 3"},
         {"FST memory: input the parser refuses after 2 of 5",
@@ -330,11 +358,7 @@ const std::vector<Row>& rows() {
          kStatus, "COM1 ({dev}) | Port zamknięty | Pobieranie niepełne: 2 z 5, brakuje 3"},
         {"a port the user may not open",
          [](Bench& b) {
-             b.withOpener({}, [](RecordingOpener& o) {
-                 o.kind = OpenFailureKind::Permission;
-                 o.errnoValue = EACCES;
-                 o.description = "Permission denied";
-             });
+             b.withOpener({}, permissionDenied);
              b.w().FormShow();
              b.box();
              return b.status();
@@ -372,14 +396,7 @@ const std::vector<Row>& rows() {
          kStatus, "Archiwum: wyłączone"},
         {"archive: a file that is no database",
          [](Bench& b) {
-             {
-                 QFile f(QString::fromStdString(b.file("bad.sqlite")));
-                 f.open(QIODevice::WriteOnly);
-                 f.write(QByteArray(4096, 'x'));
-             }
-             const std::string bad = b.file("bad.sqlite");
-             b.withOpener([bad](MemorySettingsStore& s) { s.write(kSettingArchiveDatabase, bad); },
-                          {});
+             onBadArchive(b);
              b.box();
              return b.archiveStatus();
          },
@@ -410,11 +427,7 @@ const std::vector<Row>& rows() {
          "Port jest zajęty przez inny program."},
         {"box: a port the user may not open",
          [](Bench& b) {
-             b.withOpener({}, [](RecordingOpener& o) {
-                 o.kind = OpenFailureKind::Permission;
-                 o.errnoValue = EACCES;
-                 o.description = "Permission denied";
-             });
+             b.withOpener({}, permissionDenied);
              b.w().FormShow();
              return b.box();
          },
@@ -438,10 +451,7 @@ const std::vector<Row>& rows() {
          "Błąd", "Urządzenie zostało odłączone od portu COM1!"},
         {"box: the device hangs up after 2 of 5",
          [](Bench& b) {
-             fstWindow(b);
-             b.play(fst(download(5, 2)));
-             b.rows(3);
-             b.line().closeMaster();
+             fstHangsUpAfterTwo(b);
              return b.box();
          },
          "Błąd",
@@ -480,14 +490,7 @@ const std::vector<Row>& rows() {
          "", "Połączenie z urządzeniem FST nie jest aktywne. Wybierz tryb „FST - Pamięć”."},
         {"box: the archive is no database",
          [](Bench& b) {
-             {
-                 QFile f(QString::fromStdString(b.file("bad.sqlite")));
-                 f.open(QIODevice::WriteOnly);
-                 f.write(QByteArray(4096, 'x'));
-             }
-             const std::string bad = b.file("bad.sqlite");
-             b.withOpener([bad](MemorySettingsStore& s) { s.write(kSettingArchiveDatabase, bad); },
-                          {});
+             onBadArchive(b);
              return b.box();
          },
          "Błąd",
@@ -497,12 +500,7 @@ const std::vector<Row>& rows() {
 
         {"box: the window closes with tests the archive did not take",
          [](Bench& b) {
-             const std::string bad = b.file("bad.sqlite");
-             {
-                 QFile f(QString::fromStdString(bad));
-                 f.open(QIODevice::WriteOnly);
-                 f.write(QByteArray(4096, 'x'));
-             }
+             const std::string bad = notADatabase(b);
              fstWindow(b, [bad](MemorySettingsStore& s) { s.write(kSettingArchiveDatabase, bad); });
              b.play(fst(download(5, 5, kClosing)));
              b.reach(LinkState::Complete);
@@ -517,48 +515,24 @@ const std::vector<Row>& rows() {
         // ---- error boxes: files, exports, print, settings ------------------------------
         {"box: a data file that is not one",
          [](Bench& b) {
-             b.withOpener({}, {});
-             const std::string name = b.file("bad.zdf");
-             QFile f(QString::fromStdString(name));
+             QFile f(QString::fromStdString(b.file("bad.zdf")));
              f.open(QIODevice::WriteOnly);
              f.write("not a data file\r\n");
              f.close();
-             b.dialogs().fileNames = {QString::fromStdString(name)};
-             b.w().Otwrz1->trigger();
-             return b.box();
+             return b.boxAfterChoosing("bad.zdf", &TfMain::Otwrz1);
          },
          "Błąd", "Nieprawidłowy format pliku, lub plik został zmieniony!"},
         {"box: a plain text file that does not exist opened",
-         [](Bench& b) {
-             b.withOpener({}, {});
-             b.dialogs().fileNames = {QString::fromStdString(b.file("absent.txt"))};
-             b.w().Otworz1->trigger();
-             return b.box();
-         },
-         "Błąd", "Nie można odczytać pliku {dir}/absent.txt: plik nie istnieje."},
+         [](Bench& b) { return b.boxAfterChoosing("absent.txt", &TfMain::Otworz1); }, "Błąd",
+         "Nie można odczytać pliku {dir}/absent.txt: plik nie istnieje."},
         {"box: a data file saved into a missing folder",
-         [](Bench& b) {
-             b.withOpener({}, {});
-             b.dialogs().fileNames = {QString::fromStdString(b.file("no/page.zdf"))};
-             b.w().Zapisz1->trigger();
-             return b.box();
-         },
-         "Błąd", "Nie można zapisać pliku {dir}/no/page.zdf: folder nie istnieje."},
+         [](Bench& b) { return b.boxAfterChoosing("no/page.zdf", &TfMain::Zapisz1); }, "Błąd",
+         "Nie można zapisać pliku {dir}/no/page.zdf: folder nie istnieje."},
         {"box: CSV exported into a missing folder",
-         [](Bench& b) {
-             b.withOpener({}, {});
-             b.dialogs().fileNames = {QString::fromStdString(b.file("no/table.csv"))};
-             b.w().EksportujdoCSV1->trigger();
-             return b.box();
-         },
+         [](Bench& b) { return b.boxAfterChoosing("no/table.csv", &TfMain::EksportujdoCSV1); },
          "Błąd", "Nie można zapisać pliku {dir}/no/table.csv: folder nie istnieje."},
         {"box: workbook exported into a missing folder",
-         [](Bench& b) {
-             b.withOpener({}, {});
-             b.dialogs().fileNames = {QString::fromStdString(b.file("no/table.xlsx"))};
-             b.w().ZapiszdoXLS1->trigger();
-             return b.box();
-         },
+         [](Bench& b) { return b.boxAfterChoosing("no/table.xlsx", &TfMain::ZapiszdoXLS1); },
          "Błąd", "Nie można zapisać pliku {dir}/no/table.xlsx: folder nie istnieje."},
         {"box: the text page printed into a missing folder",
          [](Bench& b) {
