@@ -52,6 +52,56 @@ std::string startSimulator(QProcess& sim, const QStringList& args) {
     return sim.readLine().trimmed().toStdString();
 }
 
+// Starts the console program `console` (not yet waited for) with a configuration of its own
+// in `dir`: the FST's memory on COM1, which is `device`, archived in `location`.
+void startConsole(QProcess& program, const QString& console, const QTemporaryDir& dir,
+                  const std::string& device, const std::string& location) {
+    const QString config = dir.filePath(QStringLiteral("config"));
+    QDir().mkpath(config + QStringLiteral("/Omberly"));
+    {
+        std::ofstream conf((config + QStringLiteral("/Omberly/Vorpanel.conf")).toStdString());
+        conf << "[General]\nCommPort=0\nFST=1\n\n[Ports]\nCOM1=" << device
+             << "\n\n[Archive]\nDatabase=" << location << "\n";
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    program.setProcessEnvironment(env);
+    program.start(console, {});
+}
+
+// A parser of the FST's grammar, released when it goes.
+struct FstParser {
+    FstParser() { state->Grammar = kGrammarFst; }
+    ~FstParser() { ParserRelease(*state); }
+    FstParser(const FstParser&) = delete;
+    FstParser& operator=(const FstParser&) = delete;
+
+    // The records in `bytes`, fed in pieces as the line delivers them.
+    std::size_t records(const std::string& bytes) {
+        std::size_t found = 0;
+        for (std::size_t at = 0; at < bytes.size(); at += 255) {
+            const std::string piece = bytes.substr(at, 255);
+            ParserFeedChunk(*state, piece.data(), static_cast<uint16_t>(piece.size()),
+                            [&](ParserEvent e) { found += e == ParserEvent::Record ? 1 : 0; });
+        }
+        return found;
+    }
+
+    std::unique_ptr<Tparser_ParserData> state = std::make_unique<Tparser_ParserData>();
+};
+
+// Settings of a window with the FST's memory on COM1, which is `device`, archived in
+// `location`.
+std::function<void(MemorySettingsStore&)> fstArchivedIn(const std::string& device,
+                                                        const std::string& location) {
+    return [prepare = fstOnCom1(device), location](MemorySettingsStore& s) {
+        prepare(s);
+        s.write("Archive/Database", location);
+    };
+}
+
 std::size_t archived(const std::string& location, std::optional<Grammar> grammar = {}) {
     ArchiveQuery query;
     query.grammar = grammar;
@@ -75,12 +125,7 @@ private slots:
             sim, {QStringLiteral("--fst"), QStringLiteral("--records"), QStringLiteral("1000"),
                   QStringLiteral("--interval"), QStringLiteral("300")});
         QVERIFY(!device.empty());
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                fstOnCom1(device)(s);
-                s.write("Archive/Database", location);
-            },
-            false);
+        WindowFixture f(fstArchivedIn(device, location), false);
         TfMain& w = *f.window;
         w.FormShow();
         // The simulator announces itself again after a download: the same memory comes again.
@@ -124,12 +169,7 @@ private slots:
         QTemporaryDir dir;
         const std::string location = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                fstOnCom1(line.slavePath())(s);
-                s.write("Archive/Database", location);
-            },
-            false);
+        WindowFixture f(fstArchivedIn(line.slavePath(), location), false);
         TfMain& w = *f.window;
         // A working archive: the session's first batch (opening, schema) is in.
         QVERIFY(w.archive()->writer()->waitUntil([](const auto& s) { return s.idle(); },
@@ -172,12 +212,8 @@ private slots:
         QTemporaryDir dir;
         const std::string location = dir.filePath(QStringLiteral("archive.sqlite")).toStdString();
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                fstOnCom1(line.slavePath())(s);
-                s.write("Archive/Database", location);
-            },
-            false, VORPANEL_SOURCE_DIR "/data/lang.ini");
+        WindowFixture f(fstArchivedIn(line.slavePath(), location), false,
+                        VORPANEL_SOURCE_DIR "/data/lang.ini");
         TfMain& w = *f.window;
         // The window is not shown, so the link starts here only.
         w.AdvOfficePager1->setCurrentWidget(w.archivePage);
@@ -295,12 +331,7 @@ private slots:
         // The archive's folder is taken by a file.
         std::ofstream(folder.toStdString()) << "not a folder";
         PseudoTerminal line;
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                fstOnCom1(line.slavePath())(s);
-                s.write("Archive/Database", location);
-            },
-            false);
+        WindowFixture f(fstArchivedIn(line.slavePath(), location), false);
         TfMain& w = *f.window;
         w.FormShow();
         {
@@ -344,20 +375,8 @@ private slots:
             startSimulator(sim, {QStringLiteral("--fst"), QStringLiteral("--records"),
                                  QStringLiteral("1000"), QStringLiteral("--baud-pace")});
         QVERIFY(!device.empty());
-        const QString config = dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config + QStringLiteral("/Omberly"));
-        {
-            std::ofstream conf((config + QStringLiteral("/Omberly/Vorpanel.conf")).toStdString());
-            conf << "[General]\nCommPort=0\nFST=1\n\n[Ports]\nCOM1=" << device
-                 << "\n\n[Archive]\nDatabase=" << location << "\n";
-        }
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        program.setProcessEnvironment(env);
-        program.start(console, {});
+        startConsole(program, console, dir, device, location);
         QVERIFY(program.waitForStarted(10000));
 
         std::size_t before = 0;
@@ -399,16 +418,9 @@ private slots:
         for (const ArchiveChunk& c : store->sessionChunks(sessions[0].id)) {
             bytes += c.bytes;
         }
-        auto parser = std::make_unique<Tparser_ParserData>();
-        parser->Grammar = kGrammarFst;
-        QVERIFY(ParserInitialise(*parser));
-        std::size_t parsed = 0;
-        for (std::size_t at = 0; at < bytes.size(); at += 255) {
-            const std::string piece = bytes.substr(at, 255);
-            ParserFeedChunk(*parser, piece.data(), static_cast<uint16_t>(piece.size()),
-                            [&](ParserEvent e) { parsed += e == ParserEvent::Record ? 1 : 0; });
-        }
-        ParserRelease(*parser);
+        FstParser parser;
+        QVERIFY(ParserInitialise(*parser.state));
+        const std::size_t parsed = parser.records(bytes);
         QVERIFY2(
             parsed >= tests.size(),
             qPrintable(
@@ -435,20 +447,8 @@ private slots:
                                  QStringLiteral("200"), QStringLiteral("--stall-after"),
                                  QString::number(held.size()), QStringLiteral("600")});
         QVERIFY(!device.empty());
-        const QString config = dir.filePath(QStringLiteral("config"));
-        QDir().mkpath(config + QStringLiteral("/Omberly"));
-        {
-            std::ofstream conf((config + QStringLiteral("/Omberly/Vorpanel.conf")).toStdString());
-            conf << "[General]\nCommPort=0\nFST=1\n\n[Ports]\nCOM1=" << device
-                 << "\n\n[Archive]\nDatabase=" << location << "\n";
-        }
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        program.setProcessEnvironment(env);
-        program.start(console, {});
+        startConsole(program, console, dir, device, location);
         QVERIFY(program.waitForStarted(10000));
 
         // Everything before the stall is read and archived.
@@ -477,18 +477,9 @@ private slots:
         QVERIFY(sim.waitForFinished(10000));
 
         // The records of the bytes before the stall.
-        std::size_t expected = 0;
-        {
-            auto parser = std::make_unique<Tparser_ParserData>();
-            parser->Grammar = kGrammarFst;
-            QVERIFY(ParserInitialise(*parser));
-            for (std::size_t at = 0; at < held.size(); at += 255) {
-                const std::string piece = held.substr(at, 255);
-                ParserFeedChunk(*parser, piece.data(), static_cast<uint16_t>(piece.size()),
-                                [&](ParserEvent e) { expected += e == ParserEvent::Record; });
-            }
-            ParserRelease(*parser);
-        }
+        FstParser parser;
+        QVERIFY(ParserInitialise(*parser.state));
+        const std::size_t expected = parser.records(held);
         QVERIFY(expected > 10);
 
         // The window started next on the same archive, shown as the program shows it.
@@ -503,11 +494,8 @@ private slots:
         QTemporaryDir other;
         PseudoTerminal line;
         WindowFixture kept(
-            [&](MemorySettingsStore& s) {
-                fstOnCom1(line.slavePath())(s);
-                s.write("Archive/Database",
-                        other.filePath(QStringLiteral("archive.sqlite")).toStdString());
-            },
+            fstArchivedIn(line.slavePath(),
+                          other.filePath(QStringLiteral("archive.sqlite")).toStdString()),
             false, VORPANEL_SOURCE_DIR "/data/lang.ini");
         kept.window->FormShow();
         {
