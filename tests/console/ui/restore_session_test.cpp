@@ -116,6 +116,9 @@ private:
     // A live window receiving `session` on a pseudo-terminal, archived in `location`.
     std::unique_ptr<WindowFixture> live(PseudoTerminal& line, const std::string& location,
                                         const Session& session);
+    // `session`'s instrument played on `line` until `window` has archived and shown it all.
+    void receive(PseudoTerminal& line, const std::string& location, const Session& session,
+                 TfMain& window);
     std::unique_ptr<WindowFixture> restart(const std::string& location, bool answer);
 };
 
@@ -130,6 +133,14 @@ std::unique_ptr<WindowFixture> RestoreSessionTest::live(PseudoTerminal& line,
         false, langFile());
     f->window->FormShow();
     return f;
+}
+
+void RestoreSessionTest::receive(PseudoTerminal& line, const std::string& location,
+                                 const Session& session, TfMain& window) {
+    std::jthread instrument([&] { session.instrument(line.master()); });
+    QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, window.archive()->sessionId()), session.sent,
+                              30000);
+    QTRY_COMPARE(window.table().rowCount(), session.tableRows);
 }
 
 std::unique_ptr<WindowFixture> RestoreSessionTest::restart(const std::string& location,
@@ -157,11 +168,9 @@ void RestoreSessionTest::yesRebuildsThePagesAsTheyWere() {
     PseudoTerminal line;
     auto a = live(line, location, session);
     TfMain& first = *a->window;
-    {
-        std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, first.archive()->sessionId()),
-                                  session.sent, 30000);
-        QTRY_COMPARE(first.table().rowCount(), session.tableRows);
+    receive(line, location, session, first);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     first.refreshDisplay();
     QVERIFY(!first.textPage().empty());
@@ -247,11 +256,9 @@ void RestoreSessionTest::noLeavesThePagesEmpty() {
     PseudoTerminal line;
     const Session session = fstMemorySession();
     auto a = live(line, location, session);
-    {
-        std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
-                                  session.sent, 30000);
-        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
+    receive(line, location, session, *a->window);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     auto b = restart(location, false);
     b->window->offerRestore();
@@ -272,11 +279,11 @@ void RestoreSessionTest::normallyEndedRunIsNotOffered() {
         PseudoTerminal line;
         const Session session = asivSession();
         auto a = live(line, location, session);
-        std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
-                                  session.sent, 30000);
-        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
+        receive(line, location, session, *a->window);
     } // the window closes: its run ends normally
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     auto store = archive::openArchiveStore(location);
     const auto sessions = store->sessions();
     QCOMPARE(sessions.size(), std::size_t{1});
@@ -296,11 +303,9 @@ void RestoreSessionTest::offeredOnShowBeforeTheLinkStarts() {
     PseudoTerminal line;
     const Session session = asivSession();
     auto a = live(line, location, session);
-    {
-        std::jthread instrument([&] { session.instrument(line.master()); });
-        QTRY_COMPARE_WITH_TIMEOUT(archivedBytes(location, a->window->archive()->sessionId()),
-                                  session.sent, 30000);
-        QTRY_COMPARE(a->window->table().rowCount(), session.tableRows);
+    receive(line, location, session, *a->window);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     auto b = restart(location, true);
     std::size_t opensBeforeOffer = 99;
