@@ -193,15 +193,19 @@ void collectStatus(TfMain& w, std::vector<std::pair<QString, QString>>& out) {
     }
 }
 
-void collectBoxes(const RecordingDialogs& dialogs, std::vector<std::pair<QString, QString>>& out) {
-    for (const auto* list : {&dialogs.boxes, &dialogs.information}) {
-        for (const RecordedBox& box : *list) {
-            out.emplace_back(QStringLiteral("box caption"), box.caption);
-            for (const QString& line : box.text.split(QLatin1Char('\n'))) {
-                out.emplace_back(QStringLiteral("box"), line);
-            }
+void collectBoxes(const std::vector<RecordedBox>& boxes,
+                  std::vector<std::pair<QString, QString>>& out) {
+    for (const RecordedBox& box : boxes) {
+        out.emplace_back(QStringLiteral("box caption"), box.caption);
+        for (const QString& line : box.text.split(QLatin1Char('\n'))) {
+            out.emplace_back(QStringLiteral("box"), line);
         }
     }
+}
+
+void collectBoxes(const RecordingDialogs& dialogs, std::vector<std::pair<QString, QString>>& out) {
+    collectBoxes(dialogs.boxes, out);
+    collectBoxes(dialogs.information, out);
 }
 
 // The window in `language` with its archive in `archive`.
@@ -226,6 +230,22 @@ void verifyTexts(const QString& language, const SectionTexts& section,
     QVERIFY2(wrong.isEmpty(),
              qPrintable(QStringLiteral("not from [") + language + QStringLiteral("]:\n") + wrong));
 }
+
+// One row's walk: the row's language, its section's texts, a folder of the walk's own and
+// the texts collected on the way, which must all be the section's.
+struct Walk {
+    explicit Walk(const QString& row) : language(row), name(toCp1250Lossy(row)), section(name) {}
+
+    // The archive of the walk's window.
+    std::string archive() const { return dir.filePath(QStringLiteral("a.sqlite")).toStdString(); }
+    void verify() const { verifyTexts(language, section, texts); }
+
+    const QString language;
+    const std::string name;
+    SectionTexts section;
+    QTemporaryDir dir;
+    std::vector<std::pair<QString, QString>> texts;
+};
 
 // A standard Cancel button's text as Qt gives it now.
 QString cancelText() {
@@ -295,35 +315,25 @@ private slots:
 
     void everyTextIsTheSections() {
         QFETCH(QString, language);
-        const std::string name = toCp1250Lossy(language);
-        const SectionTexts section(name);
-        QTemporaryDir archiveDir;
-        const std::string archive =
-            archiveDir.filePath(QStringLiteral("archive.sqlite")).toStdString();
-        WindowFixture f(
-            [&](MemorySettingsStore& s) {
-                s.write("Jezyk", name);
-                s.write("Archive/Database", archive);
-            },
-            true, kLanguageFile);
+        Walk walk(language);
+        WindowFixture f(inLanguage(walk.name, walk.archive()), true, kLanguageFile);
         TfMain& w = *f.window;
-        std::vector<std::pair<QString, QString>> texts;
         // The status bar tells the link's state; its words are the link state's own texts.
-        collect(w, texts, {QStringLiteral("statusLink"), QStringLiteral("statusProgress")});
+        collect(w, walk.texts, {QStringLiteral("statusLink"), QStringLiteral("statusProgress")});
         for (int c = 0; c < 7; ++c) {
-            texts.emplace_back(QStringLiteral("column %1").arg(c),
-                               w.gridModel->headerData(c, Qt::Horizontal).toString());
+            walk.texts.emplace_back(QStringLiteral("column %1").arg(c),
+                                    w.gridModel->headerData(c, Qt::Horizontal).toString());
         }
 
         // The port dialog, with a device bound that is not plugged in.
         f.settings.write("CommPort", "2");
         f.settings.write("Ports/COM3", "/dev/serial/by-id/usb-gone");
         PortDialogServices services;
-        services.applyTexts = portDialogLanguage(kLanguageFile, name);
+        services.applyTexts = portDialogLanguage(kLanguageFile, walk.name);
         services.devices = [] { return std::vector<DetectedSerialDevice>{}; };
         services.dialogs = &f.dialogs;
         f.dialogs.runDialog = [&](QDialog& dialog) {
-            collect(dialog, texts);
+            collect(dialog, walk.texts);
             return int(QDialog::Rejected);
         };
         runPortDialog(&w, f.settings, services);
@@ -374,18 +384,11 @@ private slots:
         w.Port1Click();
         QCOMPARE(f.dialogs.boxes.size(), beforePort + 1);
         QCOMPARE(f.dialogs.boxes.back().caption,
-                 fromCp1250(readLanguageTexts(kLanguageFile, name).text(23)));
+                 fromCp1250(readLanguageTexts(kLanguageFile, walk.name).text(23)));
         boxes.insert(boxes.end(), f.dialogs.boxes.begin(), f.dialogs.boxes.end());
         QVERIFY(boxes.size() >= 4);
-        for (const RecordedBox& box : boxes) {
-            texts.emplace_back(QStringLiteral("box caption"), box.caption);
-            for (const QString& line : box.text.split(QLatin1Char('\n'))) {
-                texts.emplace_back(QStringLiteral("box"), line);
-            }
-        }
-        const QString wrong = foreign(section, texts);
-        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("not from [") + language +
-                                             QStringLiteral("]:\n") + wrong));
+        collectBoxes(boxes, walk.texts);
+        walk.verify();
     }
 
     // The status bar through the states of a download the FST plays on a pseudo-terminal
@@ -395,31 +398,28 @@ private slots:
     void statusBarAndClockDialog_data() { languages(); }
     void statusBarAndClockDialog() {
         QFETCH(QString, language);
-        const std::string name = toCp1250Lossy(language);
-        const SectionTexts section(name);
-        QTemporaryDir dir;
+        Walk walk(language);
         PseudoTerminal line;
         const std::string device = line.slavePath();
         WindowFixture f(
             [&](MemorySettingsStore& s) {
-                inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString())(s);
+                inLanguage(walk.name, walk.archive())(s);
                 fstOnCom1(device)(s);
                 s.write("Link/StallSeconds", "1");
             },
             false, kLanguageFile);
         TfMain& w = *f.window;
-        std::vector<std::pair<QString, QString>> texts;
         std::vector<LinkState> states;
         QObject::connect(w.linkStatus, &LinkStatusBar::stateChanged, [&](LinkState state) {
             states.push_back(state);
-            collectStatus(w, texts);
+            collectStatus(w, walk.texts);
         });
         auto saw = [&](LinkState state) {
             return std::find(states.begin(), states.end(), state) != states.end();
         };
         w.FormShow();
         QTRY_VERIFY_WITH_TIMEOUT(w.AsFST().GetActive(), 20000);
-        collectStatus(w, texts);
+        collectStatus(w, walk.texts);
 
         // A whole download that falls silent after its fifth record for longer than the
         // stall time.
@@ -432,7 +432,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Stalled), 30000);
         player.join();
         QVERIFY(played);
-        collectStatus(w, texts);
+        collectStatus(w, walk.texts);
         QVERIFY(writeAll(line.master(), whole.substr(cut)));
         QTRY_VERIFY_WITH_TIMEOUT(saw(LinkState::Complete), 30000);
 
@@ -457,7 +457,7 @@ private slots:
                 return int(QDialog::Rejected);
             }
             clockShown = true;
-            collect(dialog, texts);
+            collect(dialog, walk.texts);
             const std::size_t before = f.dialogs.boxes.size();
             // Checked after the dialog: its box came.
             (void)QTest::qWaitFor([&] { return f.dialogs.boxes.size() > before; }, 20000);
@@ -484,27 +484,23 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(saw(LinkState::Reconnecting) || saw(LinkState::Disconnected),
                                   qPrintable(stateNames(states)), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(f.dialogs.boxes.size() > boxesBefore + 1, 30000);
-        collectStatus(w, texts);
-        collectBoxes(f.dialogs, texts);
+        collectStatus(w, walk.texts);
+        collectBoxes(f.dialogs, walk.texts);
         for (const LinkState state :
              {LinkState::Waiting, LinkState::Answered, LinkState::Downloading, LinkState::Stalled,
               LinkState::Complete, LinkState::Incomplete}) {
             QVERIFY2(saw(state), qPrintable(QString::number(static_cast<int>(state))));
         }
-        verifyTexts(language, section, texts);
+        walk.verify();
     }
 
     // The find bar of each page with a text that is not there.
     void findBar_data() { languages(); }
     void findBar() {
         QFETCH(QString, language);
-        const std::string name = toCp1250Lossy(language);
-        const SectionTexts section(name);
-        QTemporaryDir dir;
-        WindowFixture f(inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString()),
-                        true, kLanguageFile);
+        Walk walk(language);
+        WindowFixture f(inLanguage(walk.name, walk.archive()), true, kLanguageFile);
         TfMain& w = *f.window;
-        std::vector<std::pair<QString, QString>> texts;
         for (QWidget* page : {w.AdvOfficePager11, w.AdvOfficePager12}) {
             w.AdvOfficePager1->setCurrentWidget(page);
             w.findCommand->open();
@@ -512,9 +508,9 @@ private slots:
                 page == w.AdvOfficePager11 ? w.findCommand->textBar : w.findCommand->tableBar;
             bar->edit->setText(QStringLiteral("zzqq"));
             QTRY_VERIFY_WITH_TIMEOUT(!bar->message->text().isEmpty(), 20000);
-            collect(*bar, texts);
+            collect(*bar, walk.texts);
         }
-        verifyTexts(language, section, texts);
+        walk.verify();
     }
 
     // The archive page on a small archive, a test's record view, and the setting dialog
@@ -522,56 +518,54 @@ private slots:
     void archivePageAndDialogs_data() { languages(); }
     void archivePageAndDialogs() {
         QFETCH(QString, language);
-        const std::string name = toCp1250Lossy(language);
-        SectionTexts section(name);
+        Walk walk(language);
         // The instrument's own words in the archived tests.
         for (const char* data : kSampleFstTypes) {
-            section.allowData(QString::fromUtf8(data));
+            walk.section.allowData(QString::fromUtf8(data));
         }
         for (const char* data : kSampleIvTypes) {
-            section.allowData(QString::fromUtf8(data));
+            walk.section.allowData(QString::fromUtf8(data));
         }
-        QTemporaryDir dir;
-        const std::string location = dir.filePath(QStringLiteral("a.sqlite")).toStdString();
         {
-            auto store = archive::openArchiveStore(location);
+            auto store = archive::openArchiveStore(walk.archive());
             const QDate today = QDate::currentDate();
             storeSample(*store, 0, 20, 20, localMidnight(today.year(), today.month(), today.day()),
                         3);
         }
-        WindowFixture f(inLanguage(name, location), true, kLanguageFile);
+        WindowFixture f(inLanguage(walk.name, walk.archive()), true, kLanguageFile);
         TfMain& w = *f.window;
         w.AdvOfficePager1->setCurrentWidget(w.archivePage);
         w.archivePage->openArchive();
         w.archivePage->applyFilterNow();
         QTRY_VERIFY_WITH_TIMEOUT(w.archivePage->model->rowCount() == 20, 20000);
-        std::vector<std::pair<QString, QString>> texts;
-        collect(*w.archivePage, texts);
-        texts.emplace_back(QStringLiteral("archive tab"),
-                           w.AdvOfficePager1->tabText(w.AdvOfficePager1->indexOf(w.archivePage)));
+        collect(*w.archivePage, walk.texts);
+        walk.texts.emplace_back(
+            QStringLiteral("archive tab"),
+            w.AdvOfficePager1->tabText(w.AdvOfficePager1->indexOf(w.archivePage)));
         for (int c = 0; c < w.archivePage->model->columnCount(); ++c) {
-            texts.emplace_back(QStringLiteral("archive column %1").arg(c),
-                               w.archivePage->model->headerData(c, Qt::Horizontal).toString());
+            walk.texts.emplace_back(QStringLiteral("archive column %1").arg(c),
+                                    w.archivePage->model->headerData(c, Qt::Horizontal).toString());
         }
 
         // The record view: its labels; the values and the raw bytes are the test's own.
         bool recordShown = false;
         f.dialogs.runDialog = [&](QDialog& dialog) {
             recordShown = true;
-            collect(dialog, texts, {QStringLiteral("archiveRecordText")});
+            collect(dialog, walk.texts, {QStringLiteral("archiveRecordText")});
             const auto* view =
                 dialog.findChild<QPlainTextEdit*>(QStringLiteral("archiveRecordText"));
             if (view == nullptr) {
-                texts.emplace_back(QStringLiteral("record"), QStringLiteral("(no record text)"));
+                walk.texts.emplace_back(QStringLiteral("record"),
+                                        QStringLiteral("(no record text)"));
                 return int(QDialog::Rejected);
             }
             for (const QString& line : view->toPlainText().split(QLatin1Char('\n'))) {
                 const qsizetype colon = line.indexOf(QStringLiteral(": "));
                 if (colon > 0) {
-                    texts.emplace_back(QStringLiteral("record label"), line.left(colon));
+                    walk.texts.emplace_back(QStringLiteral("record label"), line.left(colon));
                 } else if (line.endsWith(QLatin1Char(':'))) {
                     // The heading of the raw bytes, which follow as they came.
-                    texts.emplace_back(QStringLiteral("record heading"), line.chopped(1));
+                    walk.texts.emplace_back(QStringLiteral("record heading"), line.chopped(1));
                     break;
                 }
             }
@@ -584,7 +578,7 @@ private slots:
         bool settingsShown = false;
         f.dialogs.runDialog = [&](QDialog& dialog) {
             settingsShown = true;
-            collect(dialog, texts);
+            collect(dialog, walk.texts);
             if (auto* test = dialog.findChild<QPushButton*>(QStringLiteral("testButton"))) {
                 test->click();
             }
@@ -593,8 +587,8 @@ private slots:
         w.Archiwum1Click();
         QVERIFY(settingsShown);
         QVERIFY(!f.dialogs.information.empty() || !f.dialogs.boxes.empty());
-        collectBoxes(f.dialogs, texts);
-        verifyTexts(language, section, texts);
+        collectBoxes(f.dialogs, walk.texts);
+        walk.verify();
     }
 
     // The print settings dialog from the window, its boxes for a file that is missing, has
@@ -602,29 +596,25 @@ private slots:
     void printDialogs_data() { languages(); }
     void printDialogs() {
         QFETCH(QString, language);
-        const std::string name = toCp1250Lossy(language);
-        const SectionTexts section(name);
-        QTemporaryDir dir;
-        WindowFixture f(inLanguage(name, dir.filePath(QStringLiteral("a.sqlite")).toStdString()),
-                        true, kLanguageFile);
+        Walk walk(language);
+        WindowFixture f(inLanguage(walk.name, walk.archive()), true, kLanguageFile);
         TfMain& w = *f.window;
-        std::vector<std::pair<QString, QString>> texts;
         bool shown = false;
         f.dialogs.runDialog = [&](QDialog& dialog) {
             shown = qobject_cast<TablePrintSettingsDialog*>(&dialog) != nullptr;
-            collect(dialog, texts);
+            collect(dialog, walk.texts);
             return int(QDialog::Rejected);
         };
         w.Ustawieniawydrukutabeli1Click();
         QVERIFY(shown);
 
-        const LanguageTexts languageTexts = readLanguageTexts(kLanguageFile, name);
-        const std::string noSection = dir.filePath(QStringLiteral("other.ini")).toStdString();
+        const LanguageTexts languageTexts = readLanguageTexts(kLanguageFile, walk.name);
+        const std::string noSection = walk.dir.filePath(QStringLiteral("other.ini")).toStdString();
         std::ofstream(noSection) << "[OTHER]\nA=1\n";
-        const std::string badValue = dir.filePath(QStringLiteral("bad.ini")).toStdString();
+        const std::string badValue = walk.dir.filePath(QStringLiteral("bad.ini")).toStdString();
         std::ofstream(badValue) << "[PRINTSETTINGS]\nMarginTop=nan\n";
         for (const std::string& file :
-             {dir.filePath(QStringLiteral("missing/Vorpanel.ini")).toStdString(), noSection,
+             {walk.dir.filePath(QStringLiteral("missing/Vorpanel.ini")).toStdString(), noSection,
               badValue}) {
             TablePrintSettingsDialog dialog(TablePrintSettings{}, file, {}, f.dialogs,
                                             languageTexts);
@@ -639,14 +629,14 @@ private slots:
                 return int(QDialog::Rejected);
             }
             print->printer()->setOutputFormat(QPrinter::PdfFormat);
-            print->printer()->setOutputFileName(dir.filePath(QStringLiteral("no/such/t.pdf")));
+            print->printer()->setOutputFileName(walk.dir.filePath(QStringLiteral("no/such/t.pdf")));
             return int(QDialog::Accepted);
         };
         w.AdvOfficePager1->setCurrentWidget(w.AdvOfficePager12);
         w.bPrintClick();
         QCOMPARE(f.dialogs.boxes.size(), std::size_t{4});
-        collectBoxes(f.dialogs, texts);
-        verifyTexts(language, section, texts);
+        collectBoxes(f.dialogs, walk.texts);
+        walk.verify();
     }
     // Qt's own dialogs and buttons speak the section's language too: Qt's translation for
     // the code the section gives (text 599) is installed with the window, follows the
