@@ -129,6 +129,7 @@ private:
     void setFilter(const std::function<void(ArchivePage&)>& set);
     ArchiveFilter filterOf(const std::function<void(ArchivePage&)>& set);
     std::size_t expectedCount(const ArchiveFilter& f) const;
+    QString saveAs(const QString& name, void (TfMain::*command)());
 
     QTemporaryDir dir_;
     std::string location_;
@@ -176,6 +177,15 @@ std::size_t ArchivePageTest::expectedCount(const ArchiveFilter& f) const {
         n += matches(test::sampleTest(i, kTests, today_, kDays), f) ? 1 : 0;
     }
     return n;
+}
+
+// Saves through `command` into `name` in the test's folder, chosen in the file dialog;
+// returns the file's path.
+QString ArchivePageTest::saveAs(const QString& name, void (TfMain::*command)()) {
+    const QString path = dir_.filePath(name);
+    fixture_->dialogs.fileNames.push_back(path);
+    (fixture_->window.get()->*command)();
+    return path;
 }
 
 void ArchivePageTest::defaultFilterIsTheLastThirtyDays() {
@@ -419,9 +429,7 @@ void ArchivePageTest::exportsExactlyTheFilteredTests() {
     });
     const std::size_t count = page().model->matching();
     QVERIFY(count > 100);
-    const QString path = dir_.filePath(QStringLiteral("filtered.csv"));
-    fixture_->dialogs.fileNames.push_back(path);
-    fixture_->window->EksportujdoCSV1Click();
+    const QString path = saveAs(QStringLiteral("filtered.csv"), &TfMain::EksportujdoCSV1Click);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -476,9 +484,7 @@ void ArchivePageTest::exportEqualsTheCommandLine() {
     const ArchiveFilter f = page().filter();
     const std::size_t count = page().model->matching();
     QVERIFY(count > 0);
-    const QString path = dir_.filePath(QStringLiteral("page.csv"));
-    fixture_->dialogs.fileNames.push_back(path);
-    fixture_->window->EksportujdoCSV1Click();
+    const QString path = saveAs(QStringLiteral("page.csv"), &TfMain::EksportujdoCSV1Click);
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -527,17 +533,13 @@ void ArchivePageTest::exportEqualsTheCommandLine() {
 void ArchivePageTest::printAndXlsTakeTheFilteredTests() {
     showPage();
     setFilter([](ArchivePage& p) { p.kindBox->setCurrentIndex(2); });
-    const QString path = dir_.filePath(QStringLiteral("filtered.xlsx"));
-    fixture_->dialogs.fileNames.push_back(path);
-    fixture_->window->ZapiszdoXLS1Click();
+    const QString path = saveAs(QStringLiteral("filtered.xlsx"), &TfMain::ZapiszdoXLS1Click);
     QVERIFY(QFile::exists(path));
     QVERIFY(QFileInfo(path).size() > 1000);
     // The FST table page in front: its own (empty) table is exported, not the archive.
     fixture_->window->AdvOfficePager1->setCurrentWidget(fixture_->window->AdvOfficePager12);
     QVERIFY(!fixture_->window->archivePageInFront());
-    const QString tablePath = dir_.filePath(QStringLiteral("table.csv"));
-    fixture_->dialogs.fileNames.push_back(tablePath);
-    fixture_->window->EksportujdoCSV1Click();
+    const QString tablePath = saveAs(QStringLiteral("table.csv"), &TfMain::EksportujdoCSV1Click);
     QFile table(tablePath);
     QVERIFY(table.open(QIODevice::ReadOnly));
     QCOMPARE(table.readAll().count("\r\n"), 2);
