@@ -425,9 +425,8 @@ void TfMain::showError(const QString& text, bool owned) {
 }
 
 void TfMain::showException(const std::exception& error) {
-    dialogs_.errorBox(
-        this, fromCp1250(slots_.ErrorCaption),
-        fromCp1250(errorText(error, readLanguageTexts(languageFile(), languageName_))));
+    dialogs_.errorBox(this, fromCp1250(slots_.ErrorCaption),
+                      fromCp1250(errorText(error, language_)));
 }
 
 // Commands end at an exception, which the standard error box shows (as the class library's
@@ -527,8 +526,9 @@ void TfMain::Port1Click() {
         PortDialogServices services;
         services.applyTexts = portDialogLanguage(languageFile(), languageName_);
         services.dialogs = &dialogs_;
-        services.errorText = [texts = readLanguageTexts(languageFile(), languageName_)](
-                                 const std::exception& error) { return errorText(error, texts); };
+        services.errorText = [this](const std::exception& error) {
+            return errorText(error, language_);
+        };
         services.errorCaption = slots_.ErrorCaption;
         confirmed = runPortDialog(this, settings_, services);
     }
@@ -658,7 +658,7 @@ void TfMain::bPrintClick() {
     }
     input.textFont = Memo->font();
     input.tableSettings = tablePrintSettings_;
-    runPrintCommand(this, dialogs_, readLanguageTexts(languageFile(), languageName_), input);
+    runPrintCommand(this, dialogs_, language_, input);
 }
 
 void TfMain::ZapiszdoXLS1Click() {
@@ -674,19 +674,18 @@ void TfMain::exportPageInFront(ExportFormat format) {
         exportArchivePage(format);
         return;
     }
-    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
     if (format == ExportFormat::Csv) {
         exportTableToCsv(this, dialogs_, table_.toRows(), slots_.CsvFilter, slots_.CsvFileName,
-                         slots_.ErrorCaption, &texts);
+                         slots_.ErrorCaption, &language_);
     } else {
         exportTableToXlsx(this, dialogs_, table_.toRows(), slots_.XlsFileName, slots_.ErrorCaption,
-                          table_.sheetValues(), sheetDateFormats(), &texts);
+                          table_.sheetValues(), sheetDateFormats(), &language_);
     }
 }
 
 void TfMain::Ustawieniawydrukutabeli1Click() {
     editTablePrintSettings(this, dialogs_, tablePrintSettings_, printSettingsPath_, table_.toRows(),
-                           readLanguageTexts(languageFile(), languageName_));
+                           language_);
 }
 
 void TfMain::FSTzmianadatyiczasu1Click() {
@@ -711,7 +710,7 @@ void TfMain::FSTzmianadatyiczasu1Click() {
     services.dispatcher = &dispatcher_;
     services.resolver = boundPortResolver(settings_, asFST_->PortSzeregowy);
     services.applyTexts = dateDialogLanguage(languageFile(), languageName_);
-    services.hints = portOpenHints(readLanguageTexts(languageFile(), languageName_));
+    services.hints = portOpenHints(language_);
     services.dialogs = &dialogs_;
     runFstClockCommand(this, link, slots_.FstInactiveMessage, services);
 }
@@ -749,11 +748,12 @@ bool TfMain::setLanguageText(std::string_view target, const std::string& text) {
 }
 
 void TfMain::ApplyLanguageTexts() {
-    applyLanguageTexts(mainWindowTextTable(), languageFile(), languageName_,
+    language_ = readLanguageTexts(languageFile(), languageName_);
+    applyLanguageTexts(mainWindowTextTable(), language_,
                        [this](std::string_view target, const std::string& text) {
                            setLanguageText(target, text);
                        });
-    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
+    const LanguageTexts& texts = language_;
     qtDialogs_.apply(texts.text(599));
     findCommand->applyTexts(findBarTexts(texts));
     linkStatus->applyTexts(linkTexts(texts));
@@ -797,9 +797,8 @@ void TfMain::AsIVError(TAlcosensor* Sender, const std::string& Error, int ErrorC
         connected_ = false;
     }
     updateStatus();
-    const LanguageTexts texts = readLanguageTexts(languageFile(), languageName_);
-    std::string boxText = errorBoxText(linkErrorText(Error, texts), ErrorCode, ErrorCodeExt,
-                                       slots_.PortOpenErrorText, failure, portOpenHints(texts));
+    std::string boxText = errorBoxText(linkErrorText(Error, language_), ErrorCode, ErrorCodeExt,
+                                       slots_.PortOpenErrorText, failure, portOpenHints(language_));
     FailureReaction reaction;
     if (Sender == &modeComponent()) {
         const LinkFailure kind = linkFailureOf(Error, ErrorCode);

@@ -282,6 +282,8 @@ private:
     MainWindowOptions options_;
 
     std::string languageName_;
+    // The texts of languageName_, read from the language file each time a language is applied.
+    LanguageTexts language_;
     std::string dataFileKey_;
     MainWindowTextSlots slots_;
     TextPage page_;

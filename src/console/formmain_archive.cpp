@@ -7,7 +7,6 @@
 #include "console/formmain.h"
 #include "console/logic/archive_rows.h"
 #include "console/logic/archive_texts.h"
-#include "lang/lang.h"
 #include "platform/qt/qstring_cp1250.h"
 
 #include <QAction>
@@ -30,8 +29,7 @@ bool TfMain::archivePageInFront() const {
 }
 
 void TfMain::applyArchiveTexts() {
-    const ArchivePageTexts texts =
-        archivePageTexts(readLanguageTexts(languageFile(), languageName_));
+    const ArchivePageTexts texts = archivePageTexts(language_);
     archivePage->applyTexts(texts);
     AdvOfficePager1->setTabText(AdvOfficePager1->indexOf(archivePage),
                                 fromCp1250(texts.pageCaption));
@@ -40,17 +38,16 @@ void TfMain::applyArchiveTexts() {
 
 void TfMain::exportArchivePage(ExportFormat format) {
     const ArchivePageTexts& texts = archivePage->texts();
-    const LanguageTexts language = readLanguageTexts(languageFile(), languageName_);
     if (format == ExportFormat::Csv) {
         exportTableToCsv(this, dialogs_, archivePage->filteredRows(), slots_.CsvFilter,
-                         texts.csvFileName, slots_.ErrorCaption, &language);
+                         texts.csvFileName, slots_.ErrorCaption, &language_);
     } else {
         // The typed workbook of the FST table: numbers as numbers, dates as dates.
         const std::vector<archive::ArchiveTest> tests = archivePage->filteredTests();
         const TableRows rows = archiveTableRows(tests, archivePage->fstTexts(), texts.columns,
                                                 archivePage->regionalFormat());
         exportTableToXlsx(this, dialogs_, rows, texts.xlsFileName, slots_.ErrorCaption,
-                          archiveSheetValues(tests), sheetDateFormats(), &language);
+                          archiveSheetValues(tests), sheetDateFormats(), &language_);
     }
 }
 
