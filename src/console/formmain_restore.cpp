@@ -8,12 +8,13 @@
 #include "console/archive_page.h"
 #include "console/formmain.h"
 #include "console/logic/archive_location.h"
+#include "console/logic/archive_rows.h"
 #include "console/logic/archive_texts.h"
 #include "console/logic/session_replay.h"
 #include "platform/qt/qstring_cp1250.h"
 #include "tools/console_dialogs.h"
 
-#include <QDateTime>
+#include <cstdio>
 
 namespace vorpanel {
 
@@ -21,9 +22,13 @@ namespace {
 
 // "hh:mm" in local time of an archive time (UTC ISO 8601).
 std::string localHourMinute(const std::string& utcIso) {
-    const QDateTime when = QDateTime::fromString(QString::fromStdString(utcIso), Qt::ISODateWithMs);
-    return when.isValid() ? when.toLocalTime().toString(QStringLiteral("HH:mm")).toStdString()
-                          : utcIso;
+    const auto local = localCivilTime(utcIso);
+    if (!local) {
+        return utcIso;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", local->hour, local->minute);
+    return text;
 }
 
 } // namespace

@@ -33,9 +33,6 @@ std::array<std::string, kArchiveColumnCount> archiveHeaders(const FstTexts& fst,
     return h;
 }
 
-namespace {
-
-// "2024-05-01T10:00:00Z" (UTC) as the local date and time; nothing for any other text.
 std::optional<CivilDateTime> localCivilTime(const std::string& utcIso) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (std::sscanf(utcIso.c_str(), "%d-%d-%dT%d:%d:%d", &y, &mo, &d, &h, &mi, &s) != 6) {
@@ -54,13 +51,6 @@ std::optional<CivilDateTime> localCivilTime(const std::string& utcIso) {
     return CivilDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                          local.tm_hour,        local.tm_min,     local.tm_sec};
 }
-
-// The spreadsheet's date serial: days since 1899-12-30.
-double sheetSerialOf(std::int64_t secondsFrom1899) {
-    return static_cast<double>(secondsFrom1899) / 86400.0;
-}
-
-} // namespace
 
 std::string localTimeText(const std::string& utcIso, const RegionalFormat& format) {
     const auto local = localCivilTime(utcIso);
@@ -132,22 +122,10 @@ SheetValues archiveSheetValues(const std::vector<archive::ArchiveTest>& tests) {
             values[3] = {SheetValue::Kind::Decimal3, *block.resultNumber};
         }
         if (block.dateKey) {
-            const bool midnight = *block.dateKey % 86400 == 0;
-            values[4] = {midnight ? SheetValue::Kind::Date : SheetValue::Kind::DateTime,
-                         sheetSerialOf(*block.dateKey)};
+            values[4] = sheetTestDate(*block.dateKey);
         }
         if (const auto local = localCivilTime(test.archivedAt)) {
-            std::tm civil{};
-            civil.tm_year = local->year - 1900;
-            civil.tm_mon = local->month - 1;
-            civil.tm_mday = local->day;
-            civil.tm_hour = local->hour;
-            civil.tm_min = local->minute;
-            civil.tm_sec = local->second;
-            // The local date and time counted as if it were UTC, from the sheet's day 0.
-            const std::int64_t seconds =
-                static_cast<std::int64_t>(timegm(&civil)) + std::int64_t{25569} * 86400;
-            values[11] = {SheetValue::Kind::DateTime, sheetSerialOf(seconds)};
+            values[11] = sheetDateTime(secondsFrom1899(*local));
         }
     }
     return out;

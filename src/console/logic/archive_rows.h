@@ -43,6 +43,9 @@ TableRows archiveTableRows(const std::vector<archive::ArchiveTest>& tests, const
 // and download's times as dates, as in the FST table's workbook.
 SheetValues archiveSheetValues(const std::vector<archive::ArchiveTest>& tests);
 
+// "2024-05-01T10:00:00Z" (UTC) as the local date and time; nothing for any other text.
+std::optional<CivilDateTime> localCivilTime(const std::string& utcIso);
+
 // "2024-05-01T10:00:00Z" (UTC) in local time through the regional format; the text as
 // it is when it is no such time.
 std::string localTimeText(const std::string& utcIso, const RegionalFormat& format);

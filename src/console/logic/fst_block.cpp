@@ -123,6 +123,11 @@ int fstYear(std::uint8_t year) {
     return year;
 }
 
+std::int64_t secondsFrom1899(const CivilDateTime& v) {
+    return (daysFromCivil(v.year, v.month, v.day) + 25569) * 86400 + v.hour * 3600 + v.minute * 60 +
+           v.second;
+}
+
 std::optional<CivilDateTime> fstDateTime(const FstTime& t) {
     CivilDateTime v{fstYear(t.year), t.month, t.day, t.hour, t.minute, t.second};
     if (v.month < 1 || v.month > 12 || v.day < 1 || v.day > daysInMonth(v.year, v.month) ||
@@ -238,8 +243,7 @@ FstBlock buildFstBlock(const FstRecord& record, const FstTexts& texts,
 
     const std::string date = fstDateText(record.time, format);
     if (const auto value = fstDateTime(record.time)) {
-        block.dateKey = (daysFromCivil(value->year, value->month, value->day) + 25569) * 86400 +
-                        value->hour * 3600 + value->minute * 60 + value->second;
+        block.dateKey = secondsFrom1899(*value);
     }
     block.lines.push_back(labelled(texts.headers[4], date));
 

@@ -81,6 +81,9 @@ int fstYear(std::uint8_t year);
 // The date and time of the bytes, or nothing when they are all zero or impossible.
 std::optional<CivilDateTime> fstDateTime(const FstTime& time);
 
+// Seconds from 1899-12-30 00:00 to `value`, the spreadsheet's day 0: the table's date key.
+std::int64_t secondsFrom1899(const CivilDateTime& value);
+
 // The text of the date column: empty for no date, the rendering for a valid one, and the
 // received numbers as "dd/mm/yy hh:mm:ss" for an impossible one.
 std::string fstDateText(const FstTime& time, const RegionalFormat& format);

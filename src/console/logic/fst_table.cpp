@@ -155,10 +155,7 @@ SheetValues FstTable::sheetValues() const {
             values[3] = {SheetValue::Kind::Decimal3, *row.resultNumber};
         }
         if (row.dateKey) {
-            // Days since 1899-12-30, the spreadsheet's date serial.
-            const bool midnight = *row.dateKey % 86400 == 0;
-            values[4] = {midnight ? SheetValue::Kind::Date : SheetValue::Kind::DateTime,
-                         static_cast<double>(*row.dateKey) / 86400.0};
+            values[4] = sheetTestDate(*row.dateKey);
         }
     }
     return out;

@@ -205,6 +205,19 @@ void appendLiteral(std::string& out, char c) {
 
 } // namespace
 
+SheetValue sheetDateTime(std::int64_t secondsFrom1899) {
+    // The spreadsheet's date serial: days since 1899-12-30.
+    return {SheetValue::Kind::DateTime, static_cast<double>(secondsFrom1899) / 86400.0};
+}
+
+SheetValue sheetTestDate(std::int64_t secondsFrom1899) {
+    SheetValue value = sheetDateTime(secondsFrom1899);
+    if (secondsFrom1899 % 86400 == 0) {
+        value.kind = SheetValue::Kind::Date;
+    }
+    return value;
+}
+
 WorkbookError::WorkbookError(Reason reason, const std::string& detail)
     : std::runtime_error("workbook: " + detail), reason_(reason), detail_(detail) {}
 

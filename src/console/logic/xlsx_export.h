@@ -8,6 +8,7 @@
 
 #include "console/logic/table_rows.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,11 @@ struct SheetValue {
 };
 // By row and column, as the TableRows they go with; missing rows or cells are Text.
 using SheetValues = std::vector<std::vector<SheetValue>>;
+
+// The date-time cell of a time given in seconds from 1899-12-30 00:00.
+SheetValue sheetDateTime(std::int64_t secondsFrom1899);
+// A test's date cell: the date format when it is at midnight, else the date-time format.
+SheetValue sheetTestDate(std::int64_t secondsFrom1899);
 
 // Number formats of the date cells, in the spreadsheet's format-code syntax.
 struct SheetDateFormats {
