@@ -223,13 +223,13 @@ void ArchivePage::fitColumns() {
     }
     fitting_ = true;
     for (int c = 0; c < static_cast<int>(kArchiveColumnCount); ++c) {
-        int needed = headerWidthFor(*table, model->headerData(c, Qt::Horizontal).toString());
-        if (c == 0) {
-            needed = std::max(needed, cellWidthFor(*table, QStringLiteral("2147483647")));
-        } else if (c == 2) {
-            needed = std::max(needed, cellWidthFor(*table, QStringLiteral("999999")));
-        } else if (c == 4 || c == static_cast<int>(kArchiveColumnCount) - 1) {
-            needed = std::max(needed, cellWidthFor(*table, widestDateTime())); // test, download
+        const QString header = model->headerData(c, Qt::Horizontal).toString();
+        // The FST table's seven columns first, the download time last.
+        int needed = headerWidthFor(*table, header);
+        if (c < static_cast<int>(kFstColumnCount)) {
+            needed = fstColumnWidthFor(*table, static_cast<std::size_t>(c), header);
+        } else if (c == static_cast<int>(kArchiveColumnCount) - 1) {
+            needed = std::max(needed, cellWidthFor(*table, widestDateTime()));
         }
         if (table->columnWidth(c) < needed) {
             table->setColumnWidth(c, needed);

@@ -43,6 +43,20 @@ int cellWidthFor(const QTableView& table, const QString& text) {
     return QFontMetrics(table.font()).horizontalAdvance(text) + extra;
 }
 
+int fstColumnWidthFor(const QTableView& table, std::size_t column, const QString& header) {
+    const int forHeader = headerWidthFor(table, header);
+    switch (column) {
+    case 0: // the largest serial number
+        return std::max(forHeader, cellWidthFor(table, QStringLiteral("2147483647")));
+    case 2: // a test number
+        return std::max(forHeader, cellWidthFor(table, QStringLiteral("999999")));
+    case 4:
+        return std::max(forHeader, cellWidthFor(table, widestDateTime()));
+    default: // words, which the header measures
+        return forHeader;
+    }
+}
+
 TableColumns::TableColumns(QTableView* grid, SettingsStore& settings, QObject* parent)
     : QObject(parent), grid_(grid), settings_(settings) {
     connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
@@ -86,11 +100,8 @@ ColumnMeasures TableColumns::measures() const {
     for (std::size_t c = 0; c < kTableColumns; ++c) {
         const QString text =
             model ? model->headerData(static_cast<int>(c), Qt::Horizontal).toString() : QString();
-        m.mustFit[c] = headerWidthFor(*grid_, text);
+        m.mustFit[c] = fstColumnWidthFor(*grid_, c, text);
     }
-    m.mustFit[0] = std::max(m.mustFit[0], cellWidthFor(*grid_, QStringLiteral("2147483647")));
-    m.mustFit[2] = std::max(m.mustFit[2], cellWidthFor(*grid_, QStringLiteral("999999")));
-    m.mustFit[4] = std::max(m.mustFit[4], cellWidthFor(*grid_, widestDateTime()));
     return m;
 }
 

@@ -9,7 +9,8 @@
 #include <QObject>
 #include <QString>
 
-class QHeaderView;
+#include <cstddef>
+
 class QTableView;
 
 namespace vorpanel {
@@ -22,6 +23,9 @@ inline constexpr std::string_view kColumnWidthsSetting = "Table/ColumnWidths";
 // header, with room for the sort indicator beside it, or as a cell.
 int headerWidthFor(const QTableView& table, const QString& text);
 int cellWidthFor(const QTableView& table, const QString& text);
+// What column `column` of the FST table needs to show its header and its widest number or
+// date and time whole.
+int fstColumnWidthFor(const QTableView& table, std::size_t column, const QString& header);
 // The widest date and time of a year in the table's rendering (the locale's).
 QString widestDateTime();
 
