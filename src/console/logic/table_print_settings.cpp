@@ -336,10 +336,6 @@ std::string readWholeFile(const std::filesystem::path& path) {
     }
 }
 
-} // namespace
-
-namespace {
-
 std::string printSettingsErrorMessage(PrintSettingsError::Kind kind,
                                       const std::filesystem::path& file, const std::string& key,
                                       std::error_code code) {
